@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Runs one transcript case: starts a program in a fresh temporary folder, feeds it the case's
+input lines and compares its standard output, exit status and files exactly.
+
+A case file is a list of sections, each opened by a line starting with "-- ":
+  -- input                 lines written to the program's standard input
+  -- output                lines the program must write, exactly and completely
+  -- status N              the exit status the program must give
+  -- file NAME [OPTS]      a file created in the folder before the run
+  -- expect file NAME [OPTS]  a file that must hold exactly these lines after the run
+  -- expect missing NAME   a file that must not exist after the run
+  -- dir NAME              a folder created before the run
+  -- copy PATH [NAME]      a file of the repository copied into the folder before the run
+OPTS for files: crlf (lines end with CR LF), noeol (the last line has no line end), empty (no lines).
+Lines before the first section, and lines starting with "#" outside input and output sections
+and file bodies, are comments.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def parse(path):
+    sections = []
+    current = None
+    with open(path, "rb") as f:
+        for raw in f.read().split(b"\n"):
+            line = raw[:-1] if raw.endswith(b"\r") else raw
+            if line.startswith(b"-- "):
+                current = (line[3:].decode().split(), [])
+                sections.append(current)
+            elif current is not None:
+                current[1].append(line)
+    # A case file ends with a line feed: drop the empty piece after it, and trailing empty lines
+    # of the last section are kept only if written before the end.
+    if sections and sections[-1][1] and sections[-1][1][-1] == b"":
+        sections[-1][1].pop()
+    return sections
+
+
+def body_bytes(lines, opts):
+    if "empty" in opts:
+        return b""
+    end = b"\r\n" if "crlf" in opts else b"\n"
+    text = end.join(lines)
+    if "noeol" not in opts:
+        text += end
+    return text
+
+
+def strip_section_tail(lines):
+    # A blank line separates sections in case files; it is not part of the section.
+    while lines and lines[-1] == b"":
+        lines = lines[:-1]
+    return lines
+
+
+def main():
+    program, case = sys.argv[1], sys.argv[2]
+    sections = parse(case)
+    stdin = b""
+    expected_output = None
+    expected_status = None
+    checks = []
+    with tempfile.TemporaryDirectory() as folder:
+        for head, lines in sections:
+            kind = head[0]
+            if kind == "input":
+                stdin += b"".join(l + b"\n" for l in strip_section_tail(lines))
+            elif kind == "output":
+                expected_output = strip_section_tail(lines)
+            elif kind == "status":
+                expected_status = int(head[1])
+            elif kind == "file":
+                with open(os.path.join(folder, head[1]), "wb") as f:
+                    f.write(body_bytes(strip_section_tail(lines), head[2:]))
+            elif kind == "dir":
+                os.makedirs(os.path.join(folder, head[1]), exist_ok=True)
+            elif kind == "copy":
+                name = head[2] if len(head) > 2 else os.path.basename(head[1])
+                with open(os.path.join(REPO, head[1]), "rb") as src:
+                    data = src.read()
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(data)
+            elif kind == "expect":
+                checks.append((head[1:], strip_section_tail(lines)))
+            else:
+                print(f"{case}: unknown section {kind}")
+                return 2
+
+        run = subprocess.run([program], cwd=folder, input=stdin, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=600)
+        failures = []
+        if expected_output is not None:
+            got = run.stdout.split(b"\n")
+            if got and got[-1] == b"":
+                got.pop()
+            if got != expected_output:
+                failures.append("standard output differs:\n" + diff(expected_output, got))
+        if run.stderr:
+            failures.append("standard error is not empty:\n" + run.stderr.decode(errors="replace"))
+        if expected_status is not None and run.returncode != expected_status:
+            failures.append(f"exit status {run.returncode}, expected {expected_status}")
+        for head, lines in checks:
+            path = os.path.join(folder, head[1])
+            if head[0] == "missing":
+                if os.path.exists(path):
+                    failures.append(f"{head[1]} exists")
+                continue
+            if not os.path.isfile(path):
+                failures.append(f"{head[1]} is missing")
+                continue
+            with open(path, "rb") as f:
+                data = f.read()
+            want = body_bytes(lines, head[2:])
+            if data != want:
+                failures.append(f"{head[1]} differs:\n  expected {want!r}\n  got      {data!r}")
+        for failure in failures:
+            print(failure)
+        return 1 if failures else 0
+
+
+def diff(expected, got):
+    out = []
+    for i in range(max(len(expected), len(got))):
+        e = expected[i] if i < len(expected) else None
+        g = got[i] if i < len(got) else None
+        mark = "  " if e == g else "! "
+        out.append(f"{mark}{i + 1:3}: expected {e!r:40} got {g!r}")
+    return "\n".join(out)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
