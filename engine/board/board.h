@@ -1,0 +1,181 @@
+// The one game position with its history, and the rules of the game: each piece generates its own
+// moves, moves are made and taken back by copying piece records, and a move is legal when the
+// mover's king is not attacked after it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarn {
+
+enum PieceKind : int32_t { King, Queen, Bishop, Knight, Rook, Pawn, PromotedPawn, NoPiece };
+
+enum Side : int32_t { White, Black, NoSide };
+
+constexpr Side opponent(Side side) { return static_cast<Side>(1 - side); }
+
+struct Square {
+    int32_t rank;
+    int32_t file;
+    friend constexpr bool operator==(Square, Square) = default;
+};
+
+constexpr Square NoSquare{-10, -10};
+
+constexpr bool onBoard(int32_t rank, int32_t file) {
+    return static_cast<uint32_t>(rank) < 8 && static_cast<uint32_t>(file) < 8;
+}
+constexpr bool onBoard(Square square) { return onBoard(square.rank, square.file); }
+
+// One record of the piece array. The target and step fields are the state of the piece's own
+// move generator, and the destination when its move is made.
+struct Piece {
+    PieceKind kind = NoPiece;
+    Side colour = NoSide;
+    int32_t rank = 0;
+    int32_t file = 0;
+    int32_t targetRank = 0;
+    int32_t targetFile = 0;
+    int32_t step = 0;
+
+    Square square() const { return {rank, file}; }
+    Square target() const { return {targetRank, targetFile}; }
+    friend bool operator==(const Piece&, const Piece&) = default;
+};
+
+// 8 x 8 references into the piece array, by rank then file; an empty square holds none.
+using Board = Piece* [8][8];
+
+constexpr int32_t PieceSlots = 64;
+constexpr int32_t MaxPieces = PieceSlots - 1;  // at least one empty record follows Black's range
+constexpr int32_t CastlingRightHeld = 1024;
+
+struct SideState {
+    int32_t engineSide = 0;
+    int32_t pawnRank = 0;
+    int32_t promotionRank = 0;
+    int32_t forward = 0;
+    int32_t kingSideLimit = -1;
+    int32_t queenSideLimit = -1;
+    int32_t firstPiece = 0;
+    int32_t lastPiece = -1;  // inclusive; always the side's king in a playable position
+    int32_t kingSquare = 0;  // slot of the king record whose rank and file are the king's square
+    uint8_t timedSearch = 1;
+    int32_t searchDepth = 4;
+    int32_t moveTime = 7000;
+};
+
+struct HistoryEntry {
+    Piece captured;
+    Piece* capturedRef = nullptr;
+    Piece after;
+    Piece before;
+    int32_t savedFifty = 100;
+};
+
+struct Move {
+    int32_t pieceIndex = 0;
+    Square target = NoSquare;
+    PieceKind promotion = Queen;
+};
+
+struct GameState {
+    Piece pieces[PieceSlots];
+    Board board{};
+    SideState sides[2];
+    std::vector<HistoryEntry> history;
+    int32_t ply = 0;
+    int32_t fiftyCounter = 100;
+    Side setupSide = White;
+    char pieceLetters[2][7] = {};
+};
+
+// The one game state of the run.
+extern GameState game;
+
+constexpr const char* StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// --- Game state ---------------------------------------------------------------------------------
+
+// Sets the piece letters and the per-side constants (pawn rank, promotion rank, forward) and
+// reserves the history. Called once at start-up.
+void initFixedTables();
+
+// The square the side's king stands on.
+inline Square kingSquare(Side side) {
+    const Piece& king = game.pieces[game.sides[side].kingSquare];
+    return {king.rank, king.file};
+}
+
+inline Piece* pieceAt(int32_t rank, int32_t file) { return game.board[rank][file]; }
+inline Piece* pieceAt(Square square) { return game.board[square.rank][square.file]; }
+
+// The side to move: the set-up side plus one per history entry.
+inline Side sideToMove() {
+    return static_cast<Side>((game.setupSide + game.history.size()) % 2);
+}
+
+// Sort key of the piece array: White before Black before empty records; within a side pawns from
+// the centre outwards, knights, bishops, queen, rooks, king last. It is also the search's order.
+int32_t orderKey(const Piece& piece);
+
+// Sorts the filled piece records by orderKey (stable), sets the side ranges and king slots, and
+// rebuilds the board.
+void arrangePieces();
+
+// --- Move generation ----------------------------------------------------------------------------
+
+// Starts the piece's generator: afterwards its target is its first move, or NoSquare.
+void startMoves(Piece& piece);
+
+// The piece's next move after the one on offer, or NoSquare. The board must be as it was when the
+// current target was produced.
+void nextMove(Piece& piece);
+
+// True when the side has no legal move (mate or stalemate).
+bool hasNoLegalMove(Side side);
+
+// --- Attacks and legality -----------------------------------------------------------------------
+
+// The piece may move to the square by its movement rules, ignoring its own king's safety.
+bool canReach(Piece& piece, Square square);
+
+// Some piece of the other side can reach the side's king.
+bool isInCheck(Side side);
+
+// After moving the piece to the square its own king is attacked. Makes the move and takes it back;
+// the piece's target is left on the square.
+bool leavesKingAttacked(Piece& piece, Square square);
+
+// --- Making and taking back moves ---------------------------------------------------------------
+
+// Sets the piece's target to the square, then makes the move.
+void moveTo(Piece& piece, Square square);
+
+// Plays the piece's move to its current target and records it in the history. A pawn reaching its
+// promotion rank is left a PromotedPawn for the caller to give its new kind.
+void makeMove(Piece& piece);
+
+// Undoes the last history entry, which must be this piece's move.
+void takeBack(Piece& piece);
+
+// Raises every castling limit that equals the current ply, so that a right lost by a move since
+// taken back is held again.
+void refreshCastlingLimits();
+
+// The square a pawn may capture en passant now, or NoSquare.
+Square enPassantSquare();
+
+// --- Set-up -------------------------------------------------------------------------------------
+
+// Replaces the position with the one a FEN text describes ("normal", in any case, stands for the
+// start position). Lenient: unknown characters are skipped. Never writes outside the board or the
+// piece array. Answers whether the position is playable: exactly one king per side, nothing cut
+// off or overfilled, and the side not to move not in check. The history is left alone.
+bool setUpPosition(const std::string& text);
+
+// A piece of the letter's colour and kind on the square; a letter of no kind gives NoPiece.
+Piece pieceFromLetter(char letter, int32_t rank, int32_t file);
+
+}  // namespace tarn

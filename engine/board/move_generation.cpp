@@ -1,0 +1,160 @@
+// Each piece generates its own moves, one at a time, from its kind's pattern table. The whole
+// generator state is the piece's target and step fields; no move lists are built.
+#include "engine/board/board.h"
+
+namespace tarn {
+
+namespace {
+
+// A pattern step as offsets from the piece's square; the rank offset is in units of the side's
+// forward direction, so one table serves both colours.
+struct PatternStep {
+    int8_t rank;
+    int8_t file;
+};
+
+struct Pattern {
+    const PatternStep* steps;
+    int32_t count;
+};
+
+constexpr PatternStep KingSteps[] = {{1, 1},  {1, 0}, {1, -1}, {-1, -1}, {-1, 0},
+                                     {-1, 1}, {0, 1}, {0, 2},  {0, -1},  {0, -2}};
+constexpr PatternStep QueenRays[] = {{1, 0}, {1, 1}, {1, -1}, {0, 1}, {0, -1}, {-1, 1}, {-1, 0}, {-1, -1}};
+constexpr PatternStep BishopRays[] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+constexpr PatternStep KnightSteps[] = {{2, 1}, {2, -1}, {-2, -1}, {-2, 1}, {1, 2}, {1, -2}, {-1, -2}, {-1, 2}};
+constexpr PatternStep RookRays[] = {{1, 0}, {0, 1}, {0, -1}, {-1, 0}};
+constexpr PatternStep PawnSteps[] = {{1, 1}, {1, -1}, {1, 0}, {2, 0}};
+
+constexpr Pattern Patterns[] = {
+    {KingSteps, 10}, {QueenRays, 8}, {BishopRays, 4}, {KnightSteps, 8}, {RookRays, 4}, {PawnSteps, 4},
+};
+
+constexpr int32_t CastleKingSideStep = 7;
+constexpr int32_t CastleQueenSideStep = 9;
+constexpr int32_t PawnPushStep = 2;
+constexpr int32_t PawnDoublePushStep = 3;
+
+enum class StepResult { Offer, Skip, EndList };
+
+void setTarget(Piece& piece, int32_t rank, int32_t file) {
+    piece.targetRank = rank;
+    piece.targetFile = file;
+}
+
+// On the board and empty or holding a piece of the other colour.
+bool passesTargetTest(const Piece& piece, int32_t rank, int32_t file) {
+    if (!onBoard(rank, file)) return false;
+    const Piece* occupant = game.board[rank][file];
+    return !occupant || occupant->colour != piece.colour;
+}
+
+StepResult pawnStep(Piece& piece, int32_t step) {
+    const int32_t rank = piece.targetRank, file = piece.targetFile;
+    if (!onBoard(rank, file)) return step < PawnPushStep ? StepResult::Skip : StepResult::EndList;
+    const Piece* occupant = game.board[rank][file];
+    if (step < PawnPushStep) {
+        if (occupant) return occupant->colour != piece.colour ? StepResult::Offer : StepResult::Skip;
+        return Square{rank, file} == enPassantSquare() ? StepResult::Offer : StepResult::Skip;
+    }
+    if (occupant) return StepResult::EndList;
+    if (step == PawnDoublePushStep && piece.rank != game.sides[piece.colour].pawnRank) {
+        return StepResult::EndList;
+    }
+    return StepResult::Offer;
+}
+
+// Castling is offered as the king's move two files sideways; the squares between must be empty,
+// and the king must neither pass an attacked square nor stand in check. The trial move of the
+// passing square moves the target, which is set back before it is offered.
+bool castlingAllowed(Piece& king, int32_t step) {
+    const SideState& side = game.sides[king.colour];
+    const int32_t rank = king.rank, file = king.file;
+    if (step == CastleKingSideStep) {
+        if (game.ply > side.kingSideLimit || game.board[rank][file + 2] || game.board[rank][file + 1]) {
+            return false;
+        }
+        if (leavesKingAttacked(king, {rank, file + 1}) || isInCheck(king.colour)) return false;
+        setTarget(king, rank, file + 2);
+        return true;
+    }
+    if (game.ply > side.queenSideLimit || game.board[rank][file - 2] || game.board[rank][file - 3] ||
+        game.board[rank][file - 1]) {
+        return false;
+    }
+    if (leavesKingAttacked(king, {rank, file - 1}) || isInCheck(king.colour)) return false;
+    setTarget(king, rank, file - 2);
+    return true;
+}
+
+StepResult kingStep(Piece& king, int32_t step) {
+    if (step == CastleKingSideStep) return castlingAllowed(king, step) ? StepResult::Offer : StepResult::Skip;
+    if (step == CastleQueenSideStep) {
+        return castlingAllowed(king, step) ? StepResult::Offer : StepResult::EndList;
+    }
+    return passesTargetTest(king, king.targetRank, king.targetFile) ? StepResult::Offer : StepResult::Skip;
+}
+
+// Consumes pattern steps until one yields a target, or the steps run out.
+void nextStep(Piece& piece) {
+    const Pattern& pattern = Patterns[piece.kind];
+    const int32_t forward = game.sides[piece.colour].forward;
+    for (;;) {
+        const int32_t step = piece.step++;
+        if (step >= pattern.count) break;
+        const PatternStep offset = pattern.steps[step];
+        setTarget(piece, piece.rank + offset.rank * forward, piece.file + offset.file);
+        StepResult result;
+        switch (piece.kind) {
+            case King: result = kingStep(piece, step); break;
+            case Pawn: result = pawnStep(piece, step); break;
+            default:
+                result = passesTargetTest(piece, piece.targetRank, piece.targetFile) ? StepResult::Offer
+                                                                                     : StepResult::Skip;
+        }
+        if (result == StepResult::Offer) return;
+        if (result == StepResult::EndList) break;
+    }
+    setTarget(piece, NoSquare.rank, NoSquare.file);
+}
+
+}  // namespace
+
+void startMoves(Piece& piece) {
+    piece.step = 0;
+    nextStep(piece);
+}
+
+void nextMove(Piece& piece) {
+    if (piece.kind != Queen && piece.kind != Bishop && piece.kind != Rook) {
+        nextStep(piece);
+        return;
+    }
+    // A slider runs along its ray until a capture or a blocked square ends it.
+    if (game.board[piece.targetRank][piece.targetFile]) {
+        nextStep(piece);
+        return;
+    }
+    const PatternStep offset = Patterns[piece.kind].steps[piece.step - 1];
+    const int32_t rank = piece.targetRank + offset.rank * game.sides[piece.colour].forward;
+    const int32_t file = piece.targetFile + offset.file;
+    if (passesTargetTest(piece, rank, file)) {
+        setTarget(piece, rank, file);
+    } else {
+        nextStep(piece);
+    }
+}
+
+bool hasNoLegalMove(Side side) {
+    const SideState& range = game.sides[side];
+    for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
+        Piece& piece = game.pieces[slot];
+        if (piece.colour != side) continue;
+        for (startMoves(piece); piece.targetRank != NoSquare.rank; nextMove(piece)) {
+            if (!leavesKingAttacked(piece, piece.target())) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace tarn
