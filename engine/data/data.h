@@ -1,0 +1,42 @@
+// The data files: the piece-value table and the opening-book tree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/board/board.h"
+
+namespace tarn {
+
+// Values by kind (King to Pawn), rank and file, drawn from White's side.
+struct PieceValueTable {
+    int32_t values[6][8][8] = {};
+};
+
+extern PieceValueTable pieceValues;
+
+// Fills the table from the named file, or with the built-in defaults when the file is not valid;
+// then writes "Corrupt" into the name buffer.
+void loadPieceValueFile(char* nameBuffer);
+
+// The piece's value on its square, read mirrored for Black; 0 for a captured piece.
+inline int32_t pieceSquareValue(const Piece& piece) {
+    if (piece.colour == White) return pieceValues.values[piece.kind][piece.rank][piece.file];
+    if (piece.colour == Black) return pieceValues.values[piece.kind][7 - piece.rank][piece.file];
+    return 0;
+}
+
+// One move of the opening book and the moves the book knows after it, in file order.
+struct BookNode {
+    std::string text;
+    std::vector<BookNode> children;
+};
+
+extern BookNode bookRoot;
+
+// Adds the named book file's lines to the tree below bookRoot; writes "Corrupt" into the name
+// buffer when the file cannot be used.
+void loadOpeningBook(char* nameBuffer);
+
+}  // namespace tarn

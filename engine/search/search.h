@@ -1,0 +1,52 @@
+// Search and evaluation. Scores are ratios: the worth of the side to move divided by its
+// opponent's, so 1.0 is balance and the score for one side is the reciprocal of the other's.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/board/board.h"
+
+namespace tarn {
+
+// The move the engine will play, filled by the root search and by the only-move test.
+struct BestMove {
+    int32_t pieceIndex = 0;
+    PieceKind promotion = Queen;
+    int32_t ties = 0;
+    Square target = NoSquare;
+};
+
+extern BestMove bestMove;
+
+// Lone-king mode, for the endgame in which one side has nothing left but its king.
+struct LoneKingMode {
+    uint8_t on = 0;
+    int32_t strongSide = -1;
+};
+
+extern LoneKingMode loneKingMode;
+
+// The ratio score of the current position for the side.
+float evaluate(Side side);
+
+// The sum of the piece-square values of the side's range; captured pieces add nothing.
+int32_t sideValue(Side side);
+
+// Switches lone-king mode on when, right after a capture or in a set-up position with no moves
+// yet, one side has nothing but its king.
+void updateLoneKingMode();
+
+// Switches lone-king mode off, as a new game begins.
+void switchLoneKingModeOff();
+
+// Alpha-beta search over ratio scores; the root call records its best move in bestMove.
+float search(Side side, int32_t depth, float alpha, float beta, bool isRoot);
+
+// Chooses the engine's move within the side's thinking budget and leaves it in bestMove.
+void chooseMove(Side side);
+
+// The pseudo-random generator shared by the book choice and the search's tie-break.
+void seedRandom(uint32_t seed);
+int32_t randomNumber();
+
+}  // namespace tarn
