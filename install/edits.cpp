@@ -1,0 +1,57 @@
+// The two edits: marking tarn.ini installed and inserting the engine into WinBoard's lists.
+#include "engine/text/text.h"
+#include "install/installer.h"
+
+#include <utility>
+
+namespace tarn::installer {
+
+namespace {
+
+// The list prefix the line begins with (same letter case, from its first character), or an empty
+// view when it begins with neither.
+std::string_view listPrefixOf(const std::string& line) {
+    for (std::string_view prefix : {FirstListPrefix, SecondListPrefix}) {
+        if (line.starts_with(prefix)) return prefix;
+    }
+    return {};
+}
+
+}  // namespace
+
+SettingsUpdate updateInstalledFlag(const Lines& settings) {
+    SettingsUpdate update;
+    for (const std::string& read : settings) {
+        std::string line = trimBlanks(read);
+        if (!line.empty() && line.front() != '[') {
+            const std::size_t equals = line.find('=');
+            const bool hasValue = equals != std::string::npos && equals + 1 < line.size();
+            if (hasValue && toLowerAscii(trimBlanks(line.substr(0, equals))) == InstalledKey) {
+                if (toLowerAscii(trimBlanks(line.substr(equals + 1))) == InstalledValue) {
+                    update.installationDue = false;
+                } else {
+                    line = InstalledLine;
+                }
+            }
+        }
+        update.lines.push_back(std::move(line));
+    }
+    return update;
+}
+
+Lines insertIntoProgramLists(const Lines& winboard) {
+    const std::string quotedName = '"' + std::string(EngineName) + '"';
+    Lines edited;
+    for (const std::string& line : winboard) {
+        const std::string_view prefix = listPrefixOf(line);
+        if (prefix.empty()) {
+            edited.push_back(line);
+            continue;
+        }
+        edited.push_back(std::string(prefix) + quotedName);
+        edited.push_back(line.substr(prefix.size()));
+    }
+    return edited;
+}
+
+}  // namespace tarn::installer

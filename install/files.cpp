@@ -1,0 +1,75 @@
+// Reading a file's lines, and replacing a file safely through a temporary file beside it.
+#include "install/installer.h"
+
+#include <fstream>
+#include <utility>
+
+namespace tarn::installer {
+
+namespace fs = std::filesystem;
+
+std::string readRawLine(std::istream& in) {
+    std::string line;
+    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            break;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return line;
+}
+
+std::optional<Lines> readLines(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in.is_open()) return std::nullopt;
+    Lines lines;
+    while (in.peek() != std::char_traits<char>::eof()) lines.push_back(readRawLine(in));
+    // A folder opens like a file but fails on the first read.
+    if (in.bad()) return std::nullopt;
+    return lines;
+}
+
+PendingFile::PendingFile(fs::path target) : target_(std::move(target)), temporary_(target_) {
+    temporary_ += ".tmp";
+}
+
+PendingFile::~PendingFile() {
+    std::error_code ignored;
+    if (ownsTemporary_) fs::remove(temporary_, ignored);
+}
+
+bool PendingFile::write(const Lines& lines) {
+    // Something other than a plain file under the temporary name (a folder, a link) is neither
+    // written through nor removed.
+    std::error_code error;
+    const fs::file_type existing = fs::symlink_status(temporary_, error).type();
+    if (existing != fs::file_type::not_found && existing != fs::file_type::regular) return false;
+
+    std::ofstream out(temporary_);  // text mode: each '\n' becomes the platform's line end
+    if (!out.is_open()) return false;
+    ownsTemporary_ = true;
+    for (const std::string& line : lines) out << line << '\n';
+    out.close();
+    if (out.fail()) return false;
+
+    const fs::file_status original = fs::status(target_, error);
+    if (fs::exists(original)) {
+        fs::permissions(temporary_, original.permissions(), error);
+        if (error) return false;
+    }
+    written_ = true;
+    return true;
+}
+
+bool PendingFile::replaceTarget() {
+    if (!written_) return false;
+    std::error_code error;
+    fs::rename(temporary_, target_, error);
+    if (error) return false;
+    ownsTemporary_ = false;
+    written_ = false;
+    return true;
+}
+
+}  // namespace tarn::installer
