@@ -1,0 +1,42 @@
+// Perft against published counts: the proof that generation, make, check test and take-back agree
+// with the rules of chess in every corner (castling, en passant, promotion, pins, checks).
+#include "bench/perft.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarn;
+
+namespace {
+
+struct PerftCase {
+    const char* name;
+    const char* fen;
+    int depth;
+    uint64_t nodes;
+};
+
+const PerftCase PerftCases[] = {
+    {"StartPosition", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 4865609},
+    {"CastlingAndPins", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, 4085603},
+    {"EnPassantEndgame", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5, 674624},
+    {"Promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4, 422333},
+    {"DiscoveredChecks", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4, 2103487},
+    {"Middlegame", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4, 3894594},
+};
+
+class Perft : public testing::TestWithParam<PerftCase> {};
+
+TEST_P(Perft, MatchesPublishedCount) {
+    initFixedTables();
+    const PerftCase& c = GetParam();
+    ASSERT_TRUE(setUpPosition(c.fen));
+    game.history.clear();
+    EXPECT_EQ(perft(game.setupSide, c.depth), c.nodes);
+    EXPECT_TRUE(game.history.empty());
+    EXPECT_EQ(game.ply, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PublishedPositions, Perft, testing::ValuesIn(PerftCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
