@@ -2,19 +2,49 @@
 // mover's king is not attacked after making it.
 #include "engine/board/board.h"
 
-#include <cstdlib>
-
 namespace tarn {
 
 namespace {
 
 constexpr int32_t sign(int32_t value) { return (value > 0) - (value < 0); }
+constexpr int32_t absolute(int32_t value) { return value < 0 ? -value : value; }
+
+// For every offset between two squares (rank and file difference, each -7 to 7), the kinds whose
+// movement could cover it on an empty board, one bit per kind: the attack test's cheap first cut,
+// taken before any square is looked at.
+struct ReachTable {
+    uint8_t kinds[15][15] = {};
+
+    constexpr ReachTable() {
+        for (int32_t rank = -7; rank <= 7; ++rank) {
+            for (int32_t file = -7; file <= 7; ++file) {
+                const int32_t r = absolute(rank), f = absolute(file);
+                if (r == 0 && f == 0) continue;
+                const bool line = r == 0 || f == 0, diagonal = r == f;
+                uint8_t bits = 0;
+                if ((r <= 1 && f <= 1) || (r == 0 && f == 2)) bits |= 1 << King;
+                if (line || diagonal) bits |= 1 << Queen;
+                if (diagonal) bits |= 1 << Bishop;
+                if (r * f == 2) bits |= 1 << Knight;
+                if (line) bits |= 1 << Rook;
+                if (r <= 2 && f <= 1) bits |= 1 << Pawn;
+                kinds[rank + 7][file + 7] = bits;
+            }
+        }
+    }
+
+    bool mayReach(PieceKind kind, int32_t rankDelta, int32_t fileDelta) const {
+        return kinds[rankDelta + 7][fileDelta + 7] >> kind & 1;
+    }
+};
+
+constexpr ReachTable Reach;
 
 // Every square strictly between the piece and the target, along a line, is empty.
 bool rayIsClear(int32_t rank, int32_t file, int32_t rankDelta, int32_t fileDelta) {
     const int32_t rankStep = sign(rankDelta), fileStep = sign(fileDelta);
-    const int32_t distance = std::abs(rankDelta) > std::abs(fileDelta) ? std::abs(rankDelta)
-                                                                       : std::abs(fileDelta);
+    const int32_t distance = absolute(rankDelta) > absolute(fileDelta) ? absolute(rankDelta)
+                                                                       : absolute(fileDelta);
     for (int32_t i = 1; i < distance; ++i) {
         if (game.board[rank + i * rankStep][file + i * fileStep]) return false;
     }
@@ -38,39 +68,41 @@ bool canCastleTo(Piece& king, int32_t fileDelta) {
     return !leavesKingAttacked(king, {rank, file - 1}) && !isInCheck(king.colour);
 }
 
+// The cheap first cut of the attack test: a live piece whose movement covers the offset on an
+// empty board. The square must be on the board.
+inline bool mayReach(const Piece& piece, Square square) {
+    return piece.colour != NoSide &&
+           Reach.mayReach(piece.kind, square.rank - piece.rank, square.file - piece.file);
+}
+
 }  // namespace
 
 bool canReach(Piece& piece, Square square) {
-    if (!onBoard(square) || piece.colour == NoSide) return false;
+    if (!onBoard(square) || !mayReach(piece, square)) return false;
+    const int32_t rankDelta = square.rank - piece.rank, fileDelta = square.file - piece.file;
     const Piece* occupant = game.board[square.rank][square.file];
     if (occupant && occupant->colour == piece.colour) return false;
 
-    const int32_t rankDelta = square.rank - piece.rank, fileDelta = square.file - piece.file;
-    const int32_t forward = game.sides[piece.colour].forward;
+    // The geometry of the offset has been checked; what is left is blocking and the special rules.
     switch (piece.kind) {
-        case Pawn:
+        case Pawn: {
+            const SideState& side = game.sides[piece.colour];
             if (fileDelta == 0) {
                 if (occupant) return false;
-                if (rankDelta == forward) return true;
-                return rankDelta == 2 * forward && piece.rank == game.sides[piece.colour].pawnRank &&
-                       !game.board[piece.rank + forward][piece.file];
+                if (rankDelta == side.forward) return true;
+                return rankDelta == 2 * side.forward && piece.rank == side.pawnRank &&
+                       !game.board[piece.rank + side.forward][piece.file];
             }
-            if (rankDelta != forward || std::abs(fileDelta) != 1) return false;
+            if (rankDelta != side.forward) return false;
             return occupant || square == enPassantSquare();
+        }
         case Bishop:
-            return std::abs(rankDelta) == std::abs(fileDelta) &&
-                   rayIsClear(piece.rank, piece.file, rankDelta, fileDelta);
         case Rook:
-            return (rankDelta == 0 || fileDelta == 0) &&
-                   rayIsClear(piece.rank, piece.file, rankDelta, fileDelta);
-        case Queen:
-            return (rankDelta == 0 || fileDelta == 0 || std::abs(rankDelta) == std::abs(fileDelta)) &&
-                   rayIsClear(piece.rank, piece.file, rankDelta, fileDelta);
-        case Knight: return std::abs(rankDelta * fileDelta) == 2;
+        case Queen: return rayIsClear(piece.rank, piece.file, rankDelta, fileDelta);
+        case Knight: return true;
         case King:
-            if (std::abs(rankDelta) <= 1 && std::abs(fileDelta) <= 1) return true;
-            if (occupant || rankDelta != 0 || std::abs(fileDelta) != 2) return false;
-            return canCastleTo(piece, fileDelta);
+            if (rankDelta != 0 || absolute(fileDelta) != 2) return true;
+            return !occupant && canCastleTo(piece, fileDelta);
         default: return false;
     }
 }
@@ -79,7 +111,8 @@ bool isInCheck(Side side) {
     const Square king = kingSquare(side);
     const SideState& attackers = game.sides[opponent(side)];
     for (int32_t slot = attackers.firstPiece; slot <= attackers.lastPiece; ++slot) {
-        if (canReach(game.pieces[slot], king)) return true;
+        Piece& piece = game.pieces[slot];
+        if (mayReach(piece, king) && canReach(piece, king)) return true;
     }
     return false;
 }

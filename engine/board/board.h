@@ -72,6 +72,10 @@ struct HistoryEntry {
     Piece after;
     Piece before;
     int32_t savedFifty = 100;
+
+    HistoryEntry() = default;
+    // The entry of a move about to be made by the piece: nothing captured yet.
+    HistoryEntry(const Piece& moving, int32_t fifty) : after(moving), before(moving), savedFifty(fifty) {}
 };
 
 struct Move {

@@ -54,9 +54,7 @@ void makeMove(Piece& piece) {
                            game.board[targetRank][targetFile] == nullptr &&
                            Square{targetRank, targetFile} == enPassantSquare();
 
-    HistoryEntry& entry = game.history.emplace_back();
-    entry.before = piece;
-    entry.savedFifty = game.fiftyCounter;
+    HistoryEntry& entry = game.history.emplace_back(piece, game.fiftyCounter);
     game.board[rank][file] = nullptr;
 
     if (Piece* taken = game.board[targetRank][targetFile]) {
