@@ -57,4 +57,61 @@ bool takeEngineTurn(Side side);
 // bestMove.
 bool findOnlyMove(Side side);
 
+// --- Main loop, protocol commands, time control, settings and game commands ----------------------
+
+// State of the main loop, alive for the whole run.
+struct LoopState {
+    // A game is in progress: the engine takes its turns and the game end is tested.
+    bool playing = false;
+    // The side to move, recomputed at the end of every pass while a game is in progress.
+    Side sideToMove = White;
+    // The words of the last line read.
+    Words words;
+    // The last set-up gave a playable position; without one there is no game to resume.
+    bool positionPlayable = false;
+};
+
+extern LoopState loopState;
+
+// The whole run: start-up, then the main loop on the input until "quit" or its end. Answers the
+// exit status.
+int runEngine(std::istream& in);
+
+// Writes "feature done=1", sets the per-side defaults and the file names, reads tarn.ini, loads
+// the data files, initialises the fixed tables and seeds the random generator. Ignores SIGINT, so
+// that an interface's interrupt never ends the engine.
+void startUp();
+
+// Runs passes until a line whose first word is "quit" or the end of the input: the engine's turn
+// when it is to move in a game in progress, otherwise one line read and dispatched; then, during
+// a game, the game-end check.
+void runMainLoop(std::istream& in);
+
+// Runs the first command that the line's first word names, or hands the line on as a move of the
+// interface; refuses it when no game is in progress or the engine is to move.
+void dispatchCommand(const Words& words);
+
+// "level MPS BASE INC": a fixed time per move for both sides, derived from the time control.
+void setTimeControl(const Words& words);
+// "st N": N seconds per move for both sides. Without N nothing changes.
+void setMoveTime(const Words& words);
+// "sd N": a fixed depth of N plies for both sides. Without N nothing changes.
+void setSearchDepth(const Words& words);
+
+// Reads key=value settings; "opengamedata" and "midgamedata" replace the book and the piece-value
+// file names. Everything else is passed over.
+void readSettings(std::istream& in, char* pieceName, char* bookName);
+// The same for tarn.ini in the working directory; a missing file changes nothing.
+void readSettingsFile(char* pieceName, char* bookName);
+
+// Starts a game from the position text ("normal" for the start position). A position that cannot
+// be played leaves no game in progress and is answered with "tellusererror Illegal position".
+void setUpGame(const std::string& positionText);
+// "new", "setboard", "undo", "remove" and a move of the interface.
+void newGame(const Words& words);
+void setBoard(const Words& words);
+void undoMove(const Words& words);
+void removeMoves(const Words& words);
+void playInterfaceMove(const Words& words);
+
 }  // namespace tarn

@@ -1,0 +1,67 @@
+// The game commands: setting up a game ("new", "setboard"), taking moves back ("undo", "remove")
+// and the moves of the interface.
+#include <cstring>
+
+#include "engine/front/front.h"
+#include "engine/front/protocol_texts.h"
+#include "engine/notation/notation.h"
+#include "engine/search/search.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr const char* NormalPosition = "normal";
+// What a data-file loader writes into its name buffer when the file cannot be used.
+constexpr const char* CorruptFileName = "Corrupt";
+
+// The last move is taken back by the piece standing on its destination.
+void takeBackLastMove() { takeBack(*pieceAt(game.history.back().after.square())); }
+
+}  // namespace
+
+void setUpGame(const std::string& positionText) {
+    switchLoneKingModeOff();
+    const bool playable = setUpPosition(positionText);
+    const bool normal = toLowerAscii(positionText) == NormalPosition || positionText == StartPosition;
+    setupText = normal ? NormalPosition : positionText;
+    loopState.sideToMove = game.setupSide;
+    game.history.clear();
+    playedMoves.clear();
+    // The book knows only games from the start position, and only a book that loaded.
+    const bool bookOn = setupText == NormalPosition && std::strcmp(bookFileName, CorruptFileName) != 0;
+    bookPlyLimit = bookOn ? 0 : -1;
+    // An unplayable position is never played on: moves are refused and "resume" does nothing
+    // until the next playable set-up.
+    loopState.playing = playable;
+    loopState.positionPlayable = playable;
+    if (!playable) writeLine(IllegalPositionReply);
+}
+
+void newGame(const Words&) { setUpGame(NormalPosition); }
+
+void setBoard(const Words& words) { setUpGame(joinWords(words, 1)); }
+
+void undoMove(const Words& words) {
+    if (game.history.empty()) {
+        writeLine(NotLegalNowReply + joinWords(words, 0));
+        return;
+    }
+    takeBackLastMove();
+}
+
+void removeMoves(const Words& words) {
+    if (game.history.size() < 2) {
+        writeLine(NotLegalNowReply + joinWords(words, 0));
+        return;
+    }
+    takeBackLastMove();
+    takeBackLastMove();
+}
+
+void playInterfaceMove(const Words& words) {
+    refreshCastlingLimits();
+    readMove(joinWords(words, 0), loopState.sideToMove);
+}
+
+}  // namespace tarn

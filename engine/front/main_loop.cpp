@@ -1,0 +1,84 @@
+// Start-up and the main loop: one pass either takes the engine's turn or reads and dispatches one
+// line, and then, during a game, tests whether the game has ended.
+#include <csignal>
+#include <ctime>
+#include <istream>
+
+#include "engine/data/data.h"
+#include "engine/front/front.h"
+#include "engine/front/protocol_texts.h"
+#include "engine/search/search.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr int32_t DefaultMoveTime = 7000;  // milliseconds
+constexpr int32_t DefaultSearchDepth = 4;  // plies
+constexpr const char* DefaultPieceFileName = "points01.dat";
+constexpr const char* DefaultBookFileName = "open01.dat";
+
+}  // namespace
+
+LoopState loopState;
+
+void startUp() {
+    // An interface that has not yet read "feature sigint=0" interrupts its engine.
+    std::signal(SIGINT, SIG_IGN);
+    writeLine(FeatureDone);
+
+    for (SideState& side : game.sides) {
+        side.timedSearch = 1;
+        side.searchDepth = DefaultSearchDepth;
+        side.moveTime = DefaultMoveTime;
+    }
+    game.sides[White].engineSide = 0;
+    game.sides[Black].engineSide = 1;
+
+    copyBounded(DefaultPieceFileName, pieceFileName);
+    setupText = "normal";
+    copyBounded(DefaultBookFileName, bookFileName);
+    readSettingsFile(pieceFileName, bookFileName);
+    loadPieceValueFile(pieceFileName);
+    loadOpeningBook(bookFileName);
+
+    initFixedTables();
+    seedRandom(static_cast<uint32_t>(std::time(nullptr)));
+    loopState = LoopState{};
+}
+
+void runMainLoop(std::istream& in) {
+    LoopState& loop = loopState;
+    // Set when the engine had no move to play in the current position (its side is mated or
+    // stalemated, or the game is drawn): the loop reads a line before it offers the turn again.
+    bool turnDeclined = false;
+    for (;;) {
+        game.ply = static_cast<int32_t>(game.history.size());
+        if (loop.playing && game.sides[loop.sideToMove].engineSide == 1 && !turnDeclined) {
+            if (!takeEngineTurn(loop.sideToMove)) {
+                // Nothing was played: the position, and so its game end, are as before.
+                turnDeclined = true;
+                continue;
+            }
+        } else {
+            loop.words = readWords(in);
+            // The end of the input ends the run as "quit" does.
+            if (loop.words.empty()) return;
+            turnDeclined = false;
+            dispatchCommand(loop.words);
+        }
+        if (loop.playing) {
+            loop.sideToMove = sideToMove();
+            checkGameEnd(loop.sideToMove);
+        }
+        if (!loop.words.empty() && loop.words[0] == QuitCommand) return;
+    }
+}
+
+int runEngine(std::istream& in) {
+    startUp();
+    runMainLoop(in);
+    return 0;
+}
+
+}  // namespace tarn

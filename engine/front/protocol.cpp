@@ -1,0 +1,105 @@
+// The protocol's command set: the dispatch table in the order in which the first word is tested,
+// and the control commands that change who plays and whether a game is in progress.
+#include "engine/front/front.h"
+#include "engine/front/protocol_texts.h"
+
+namespace tarn {
+
+namespace {
+
+void ignore(const Words&) {}
+
+void writeFeatures(const Words&) {
+    for (const char* line : FeatureLines) writeLine(line);
+}
+
+void writeEmptyLine(const Words&) { writeLine(""); }
+
+// "force": the interface plays both sides.
+void playNeitherSide(const Words&) {
+    game.sides[White].engineSide = 0;
+    game.sides[Black].engineSide = 0;
+}
+
+// "go": the engine plays the side to move, and moves at once if a game is in progress.
+void playSideToMove(const Words&) {
+    game.sides[loopState.sideToMove].engineSide = 1;
+    game.sides[opponent(loopState.sideToMove)].engineSide = 0;
+}
+
+// "playother": the engine plays the side not to move.
+void playOtherSide(const Words&) {
+    game.sides[loopState.sideToMove].engineSide = 0;
+    game.sides[opponent(loopState.sideToMove)].engineSide = 1;
+}
+
+// "result" and "pause".
+void stopGame(const Words&) { loopState.playing = false; }
+
+// Without a playable position there is no game to resume.
+void resumeGame(const Words&) {
+    if (loopState.positionPlayable) loopState.playing = true;
+}
+
+struct Command {
+    const char* word;
+    void (*run)(const Words& words);
+};
+
+// Tested from the top; the first word must equal a command word byte for byte.
+constexpr Command Commands[] = {
+    {"xboard", ignore},
+    {"protover", writeFeatures},
+    {"accepted", ignore},
+    {"rejected", ignore},
+    {"new", newGame},
+    {"force", playNeitherSide},
+    {"go", playSideToMove},
+    {"playother", playOtherSide},
+    {"level", setTimeControl},
+    {"st", setMoveTime},
+    {"sd", setSearchDepth},
+    {"time", ignore},
+    {"otim", ignore},
+    {"?", ignore},
+    {"ping", ignore},
+    {"draw", ignore},
+    {"result", stopGame},
+    {"setboard", setBoard},
+    {"edit", ignore},
+    {"hint", ignore},
+    {"bk", writeEmptyLine},
+    {"undo", undoMove},
+    {"remove", removeMoves},
+    {"hard", ignore},
+    {"easy", ignore},
+    {"post", ignore},
+    {"nopost", ignore},
+    {"name", ignore},
+    {"rating", ignore},
+    {"ics", ignore},
+    {"computer", ignore},
+    {"pause", stopGame},
+    {"resume", resumeGame},
+    {QuitCommand, ignore},  // the main loop ends after the line
+};
+
+}  // namespace
+
+void dispatchCommand(const Words& words) {
+    const std::string first = words.empty() ? std::string() : words[0];
+    for (const Command& command : Commands) {
+        if (first == command.word) {
+            command.run(words);
+            return;
+        }
+    }
+    // Any other line is a move of the interface while it is to move in a game in progress.
+    if (loopState.playing && game.sides[loopState.sideToMove].engineSide == 0) {
+        playInterfaceMove(words);
+    } else {
+        writeLine(IllegalCommandReply + joinWords(words, 0));
+    }
+}
+
+}  // namespace tarn

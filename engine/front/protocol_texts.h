@@ -1,0 +1,55 @@
+// The protocol's fixed texts in one place, so that every line the engine writes can be checked
+// against the protocol at a glance.
+#pragma once
+
+namespace tarn {
+
+// --- Handshake -----------------------------------------------------------------------------------
+
+// Written at start-up before anything is read, and again as the last feature line.
+constexpr const char* FeatureDone = "feature done=1";
+
+// The answer to "protover", one line each, in this order.
+constexpr const char* FeatureLines[] = {
+    "feature ping=0",
+    "feature setboard=1",
+    "feature playother=0",
+    "feature san=1",
+    "feature usermove=0",
+    "feature time=0",
+    "feature draw=0",
+    "feature sigint=0",
+    "feature sigterm=0",
+    "feature reuse=0",
+    "feature analyze=0",
+    "feature myname=\"Tarn's Chess V015\"",
+    "feature colors=0",
+    "feature ics=0",
+    "feature name=0",
+    "feature pause=0",
+    FeatureDone,
+};
+
+// The main loop ends after a line whose first word is this.
+constexpr const char* QuitCommand = "quit";
+
+// --- Error replies: each is followed directly by the text received -------------------------------
+
+// A line that is no command while no game is in progress or while the engine is to move.
+constexpr const char* IllegalCommandReply = "Error (illegal command): ";
+constexpr const char* UnknownCommandReply = "Error (unknown command): ";
+constexpr const char* NotLegalNowReply = "Error (command not legal now): ";
+constexpr const char* AmbiguousMoveReply = "Error (ambiguous move): ";
+
+// "setboard" with a position that cannot be played; written alone.
+constexpr const char* IllegalPositionReply = "tellusererror Illegal position";
+
+// --- Result lines --------------------------------------------------------------------------------
+
+constexpr const char* WhiteMatesResult = "1-0 {White mates}";
+constexpr const char* BlackMatesResult = "0-1 {Black mates}";
+// The leading blank is part of the line.
+constexpr const char* StalemateResult = " Stalemate";
+constexpr const char* DrawResult = "1/2-1/2 {Draw}";
+
+}  // namespace tarn

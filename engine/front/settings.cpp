@@ -1,0 +1,37 @@
+// The settings file tarn.ini: key=value lines, read once at start-up for the names of the two data
+// files. Sections, unknown keys and lines without a value are passed over without a word.
+#include <fstream>
+
+#include "engine/front/front.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr const char* SettingsFileName = "tarn.ini";
+constexpr const char* BookFileKey = "opengamedata";
+constexpr const char* PieceFileKey = "midgamedata";
+
+}  // namespace
+
+void readSettings(std::istream& in, char* pieceName, char* bookName) {
+    // readLine skips empty lines, so an empty result is the end of the input.
+    for (std::string line = readLine(in); !line.empty(); line = readLine(in)) {
+        line = trimBlanks(line);
+        if (line.empty() || line[0] == '[') continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos || equals + 1 == line.size()) continue;
+        const std::string key = toLowerAscii(trimBlanks(line.substr(0, equals)));
+        const std::string value = trimBlanks(line.substr(equals + 1));
+        if (key == BookFileKey) copyBounded(value, bookName);
+        if (key == PieceFileKey) copyBounded(value, pieceName);
+    }
+}
+
+void readSettingsFile(char* pieceName, char* bookName) {
+    std::ifstream in(SettingsFileName);
+    if (!in) return;
+    readSettings(in, pieceName, bookName);
+}
+
+}  // namespace tarn
