@@ -22,16 +22,16 @@ std::string_view listPrefixOf(const std::string& line) {
 SettingsUpdate updateInstalledFlag(const Lines& settings) {
     SettingsUpdate update;
     for (const std::string& read : settings) {
+        // Empty lines and section lines ("[" first) never have the key "installed", so like every
+        // other line they are only trimmed.
         std::string line = trimBlanks(read);
-        if (!line.empty() && line.front() != '[') {
-            const std::size_t equals = line.find('=');
-            const bool hasValue = equals != std::string::npos && equals + 1 < line.size();
-            if (hasValue && toLowerAscii(trimBlanks(line.substr(0, equals))) == InstalledKey) {
-                if (toLowerAscii(trimBlanks(line.substr(equals + 1))) == InstalledValue) {
-                    update.installationDue = false;
-                } else {
-                    line = InstalledLine;
-                }
+        const std::size_t equals = line.find('=');
+        const bool hasValue = equals != std::string::npos && equals + 1 < line.size();
+        if (hasValue && toLowerAscii(trimBlanks(line.substr(0, equals))) == InstalledKey) {
+            if (toLowerAscii(trimBlanks(line.substr(equals + 1))) == InstalledValue) {
+                update.installationDue = false;
+            } else {
+                line = InstalledLine;
             }
         }
         update.lines.push_back(std::move(line));

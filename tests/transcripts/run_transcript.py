@@ -12,6 +12,9 @@ A case file is a list of sections, each opened by a line starting with "-- ":
   -- dir NAME              a folder created before the run
   -- copy PATH [NAME]      a file of the repository copied into the folder before the run
 OPTS for files: crlf (lines end with CR LF), noeol (the last line has no line end), empty (no lines).
+Empty lines at the end of a section only separate it from the next, unless the section's head
+carries the option exact (for example "-- output exact"): then they belong to the section, so that
+output or a file that ends with empty lines can be written down.
 Lines before the first section, and lines starting with "#" outside input and output sections
 and file bodies, are comments.
 """
@@ -58,6 +61,10 @@ def strip_section_tail(lines):
     return lines
 
 
+def section_lines(lines, opts):
+    return lines if "exact" in opts else strip_section_tail(lines)
+
+
 def main():
     program, case = sys.argv[1], sys.argv[2]
     sections = parse(case)
@@ -69,14 +76,14 @@ def main():
         for head, lines in sections:
             kind = head[0]
             if kind == "input":
-                stdin += b"".join(l + b"\n" for l in strip_section_tail(lines))
+                stdin += b"".join(l + b"\n" for l in section_lines(lines, head[1:]))
             elif kind == "output":
-                expected_output = strip_section_tail(lines)
+                expected_output = section_lines(lines, head[1:])
             elif kind == "status":
                 expected_status = int(head[1])
             elif kind == "file":
                 with open(os.path.join(folder, head[1]), "wb") as f:
-                    f.write(body_bytes(strip_section_tail(lines), head[2:]))
+                    f.write(body_bytes(section_lines(lines, head[2:]), head[2:]))
             elif kind == "dir":
                 os.makedirs(os.path.join(folder, head[1]), exist_ok=True)
             elif kind == "copy":
@@ -86,7 +93,7 @@ def main():
                 with open(os.path.join(folder, name), "wb") as f:
                     f.write(data)
             elif kind == "expect":
-                checks.append((head[1:], strip_section_tail(lines)))
+                checks.append((head[1:], section_lines(lines, head[3:])))
             else:
                 print(f"{case}: unknown section {kind}")
                 return 2
