@@ -1,0 +1,53 @@
+// The whole run on an input stream, where the transcripts cannot reach: interface lines ending in
+// CR LF, and the interrupt that an interface sends before it knows the engine's features.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+#include <sstream>
+
+#include "engine/front/front.h"
+
+using namespace tarn;
+
+namespace {
+
+// Runs the engine on the input and answers what it wrote to standard output.
+std::string runOn(const std::string& input) {
+    std::ostringstream output;
+    std::streambuf* saved = std::cout.rdbuf(output.rdbuf());
+    std::istringstream in(input);
+    runEngine(in);
+    std::cout.rdbuf(saved);
+    return output.str();
+}
+
+}  // namespace
+
+TEST(FrontMainLoop, ReadsCrLfLinesLikeLfLines) {
+    const std::string expected =
+        "feature done=1\n"
+        "\n"
+        "Error (illegal command): e4\n"
+        "Error (command not legal now): undo\n"
+        "tellusererror Illegal position\n";
+    const std::string lines[] = {"bk", "e4", "new", "undo", "setboard 8/8/8/8/8/8/8/8 w - - 0 1", "quit", "e4"};
+    std::string lf, crlf;
+    for (const std::string& line : lines) {
+        lf += line + "\n";
+        crlf += line + "\r\n";
+    }
+    EXPECT_EQ(runOn(lf), expected);
+    EXPECT_EQ(runOn(crlf), expected);
+}
+
+TEST(FrontMainLoop, EndsAtTheEndOfInputWithoutQuit) {
+    EXPECT_EQ(runOn("new\r\nundo"), "feature done=1\nError (command not legal now): undo\n");
+    EXPECT_EQ(runOn(""), "feature done=1\n");
+}
+
+TEST(FrontStartUp, IgnoresInterrupts) {
+    runOn("quit\n");
+    std::raise(SIGINT);  // would end the test program if start-up had not ignored it
+    EXPECT_EQ(std::signal(SIGINT, SIG_DFL), SIG_IGN);
+}
