@@ -15,8 +15,8 @@ OPTS for files: crlf (lines end with CR LF), noeol (the last line has no line en
 Empty lines at the end of a section only separate it from the next, unless the section's head
 carries the option exact (for example "-- output exact"): then they belong to the section, so that
 output or a file that ends with empty lines can be written down.
-Lines before the first section, and lines starting with "#" outside input and output sections
-and file bodies, are comments.
+Lines before the first section are comments: a case file starts with a line or two saying what
+it shows.
 """
 import os
 import subprocess
