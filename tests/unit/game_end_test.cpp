@@ -1,0 +1,172 @@
+// Game end: the result lines for mate, stalemate and draws, and the draw test's three parts: the
+// fifty-move countdown, the repetition walk over the history with its give-up bound, and lack of
+// mating material right after a capture.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "engine/front/front.h"
+#include "test_position.h"
+
+using namespace tarn;
+using namespace tarn::test;
+
+namespace {
+
+// Everything written to standard output while it lives.
+class CapturedOutput {
+public:
+    CapturedOutput() : saved_(std::cout.rdbuf(text_.rdbuf())) {}
+    ~CapturedOutput() { std::cout.rdbuf(saved_); }
+    std::string text() const { return text_.str(); }
+
+private:
+    std::ostringstream text_;
+    std::streambuf* saved_;
+};
+
+// Plays one coordinate move ("g1f3") as the front end does: ply at the number of moves played, the
+// castling limits refreshed.
+void play(const std::string& move) {
+    game.ply = static_cast<int32_t>(game.history.size());
+    refreshCastlingLimits();
+    moveTo(pieceOn(move.substr(0, 2).c_str()), square(move.substr(2, 2).c_str()));
+}
+
+// Sets the position up and plays the moves, given as coordinate moves separated by blanks.
+void startGame(const std::string& fen, const std::string& moves) {
+    ASSERT_TRUE(setPosition(fen)) << fen;
+    game.ply = 0;
+    std::istringstream words(moves);
+    for (std::string move; words >> move;) play(move);
+}
+
+// After each move, '1' when the position counts as drawn, else '0'.
+std::string drawnAfterEachMove(const std::string& fen, const std::string& moves) {
+    EXPECT_TRUE(setPosition(fen)) << fen;
+    game.ply = 0;
+    std::string verdicts;
+    std::istringstream words(moves);
+    for (std::string move; words >> move;) {
+        play(move);
+        verdicts += isDrawn() ? '1' : '0';
+    }
+    return verdicts;
+}
+
+constexpr const char* KingsOnly = "4k3/8/8/8/8/8/8/4K3 w - - 0 1";
+
+TEST(CheckGameEnd, WritesOneResultLineOrNothing) {
+    const struct {
+        const char* what;
+        const char* fen;
+        const char* moves;
+        const char* output;
+    } rows[] = {
+        {"fool's mate", StartPosition, "f2f3 e7e5 g2g4 d8h4", "0-1 {Black mates}\n"},
+        {"scholar's mate", StartPosition, "e2e4 e7e5 f1c4 b8c6 d1h5 g8f6 h5f7", "1-0 {White mates}\n"},
+        {"stalemate", "7k/5Q2/8/6K1/8/8/8/8 w - - 0 1", "g5g6", " Stalemate\n"},
+        {"stalemate with the countdown run out", "7k/5Q2/6K1/8/8/8/8/8 b - - 100 80", "", " Stalemate\n"},
+        {"mate with the countdown run out", "7k/6Q1/6K1/8/8/8/8/8 b - - 100 80", "", "1-0 {White mates}\n"},
+        {"countdown run out", "4k3/8/8/8/8/8/8/R3K3 w - - 100 80", "", "1/2-1/2 {Draw}\n"},
+        {"lone kings after a capture", "4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1d2", "1/2-1/2 {Draw}\n"},
+        {"check, not mate", StartPosition, "e2e4 f7f6 d1h5", ""},
+        {"game goes on", StartPosition, "e2e4", ""},
+    };
+    for (const auto& row : rows) {
+        startGame(row.fen, row.moves);
+        CapturedOutput output;
+        checkGameEnd(sideToMove());
+        EXPECT_EQ(output.text(), row.output) << row.what;
+    }
+}
+
+TEST(IsDrawn, FindsThreefoldRepetitionByWalkingTheHistory) {
+    const struct {
+        const char* what;
+        const char* fen;
+        const char* moves;
+        const char* drawn;
+    } rows[] = {
+        // The start position stands on the board for the third time after the eighth move, and
+        // every later position then has two earlier occurrences too.
+        {"knights out and back", StartPosition,
+         "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", "000000011111"},
+        {"only one side back", StartPosition, "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 b8c6", "00000000"},
+        {"other knights out and back", StartPosition,
+         "g1f3 g8f6 f3g1 f6g8 b1c3 b8c6 c3b1 c6b8 g1f3 g8f6 f3g1 f6g8", "000000010001"},
+        // A king's round trip over three squares leaves an open displacement in the walk, so the
+        // position is not found equal to the one before it, though it recurs.
+        {"king triangles", KingsOnly, "e1e2 e8e7 e2d1 e7d8 d1e1 d8e8 e1e2 e8e7 e2d1 e7d8 d1e1 d8e8",
+         "000000000000"},
+        {"kings out and back", KingsOnly, "e1e2 e8e7 e2e1 e7e8 e1e2 e8e7 e2e1 e7e8", "00000001"},
+        // The set-up position has no history before it: it cannot count as an occurrence twice.
+        {"set up after moves off the board", "4k3/8/8/8/8/8/8/4K3 w - - 40 60",
+         "e1e2 e8e7 e2e1 e7e8", "0000"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(drawnAfterEachMove(row.fen, row.moves), row.drawn) << row.what;
+}
+
+// The walk follows only the moving pieces' squares, so it cannot see a capture. After the knight
+// has taken on e5 and every piece has come home, the position matches the two earlier ones but for
+// the lost knight; the walk must give up before it reaches back past the capture.
+TEST(IsDrawn, RepetitionWalkGivesUpBeforeTheLastCapture) {
+    const char* fen = "r6k/8/8/4n3/8/5N2/8/2K5 w - - 0 1";
+    const char* beforeCapture = "c1d1 h8g8 d1c1 g8h8 ";
+    const char* capture = "f3e5 ";
+    const char* homeAgain = "h8g8 e5f3 a8a7 c1d1 g8h8 d1c1 a7a6 c1d2 a6a7 d2c1 a7a8";
+    EXPECT_EQ(drawnAfterEachMove(fen, std::string(beforeCapture) + capture + homeAgain),
+              "0000" "0" "00000000000");
+    EXPECT_EQ(game.fiftyCounter, 89);
+}
+
+TEST(IsDrawn, CountsDownFiftyMoves) {
+    const struct {
+        const char* what;
+        const char* fen;
+        const char* moves;
+        bool drawn;
+    } rows[] = {
+        {"clock at 100", "4k3/8/8/8/8/8/4P3/R3K3 w - - 100 80", "", true},
+        {"clock beyond 100", "4k3/8/8/8/8/8/4P3/R3K3 w - - 250 80", "", true},
+        {"clock at 99", "4k3/8/8/8/8/8/4P3/R3K3 w - - 99 80", "", false},
+        {"clock at 99, a rook move", "4k3/8/8/8/8/8/4P3/R3K3 w - - 99 80", "a1a2", true},
+        {"clock at 99, a pawn move", "4k3/8/8/8/8/8/4P3/R3K3 w - - 99 80", "e2e3", false},
+        {"clock at 99, a capture", "4k3/8/8/8/8/8/r3P3/R3K3 w - - 99 80", "a1a2", false},
+    };
+    for (const auto& row : rows) {
+        startGame(row.fen, row.moves);
+        EXPECT_EQ(isDrawn(), row.drawn) << row.what;
+    }
+}
+
+TEST(IsDrawn, SeesLackOfMatingMaterialRightAfterACapture) {
+    const struct {
+        const char* what;
+        const char* fen;
+        const char* move;
+        bool drawn;
+    } rows[] = {
+        {"kings only", "4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1d2", true},
+        {"king and bishop", "4k3/8/8/8/8/8/1r6/2B1K3 w - - 0 1", "c1b2", true},
+        {"king and knight", "4k3/8/8/8/8/8/1r6/3NK3 w - - 0 1", "d1b2", true},
+        {"knight against knight", "4k3/8/8/8/8/2n5/1r6/3NK3 w - - 0 1", "d1b2", false},
+        {"bishop against knight", "4k3/8/8/8/8/2n5/1r6/2B1K3 w - - 0 1", "c1b2", false},
+        {"bishops on squares of one colour", "4k3/8/8/8/8/8/1r6/2B1K1b1 w - - 0 1", "c1b2", true},
+        {"bishops on squares of both colours", "4k3/8/8/8/8/8/1r6/2B1K2b w - - 0 1", "c1b2", false},
+        {"two bishops of one side on one colour", "4k3/8/8/8/8/8/1r6/B1B1K3 w - - 0 1", "c1b2", true},
+        {"rook left", "4k3/8/8/8/8/8/1r6/1R2K3 w - - 0 1", "b1b2", false},
+        {"pawn left", "4k3/8/8/8/8/4P3/1r6/2B1K3 w - - 0 1", "c1b2", false},
+        {"queen left", "q3k3/8/8/8/8/8/1r6/2B1K3 w - - 0 1", "c1b2", false},
+        {"no capture since the set-up", KingsOnly, "", false},
+        {"last move no capture", "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", "c1b2", false},
+    };
+    for (const auto& row : rows) {
+        startGame(row.fen, row.move);
+        EXPECT_EQ(isDrawn(), row.drawn) << row.what;
+    }
+}
+
+}  // namespace
