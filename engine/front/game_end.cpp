@@ -1,6 +1,9 @@
 // Game end: mate, stalemate and the draw test. The draw test runs at every node of the search, so
 // its cheap tests come first and it allocates nothing.
 #include "engine/front/front.h"
+
+#include <algorithm>
+
 #include "engine/front/protocol_texts.h"
 
 namespace tarn {
@@ -41,7 +44,7 @@ bool isRepeatedThrice() {
     for (auto entry = game.history.rbegin(); entry != game.history.rend(); ++entry) {
         // Undoing the open displacements and finding the remaining occurrences would reach past
         // the last capture or pawn move.
-        const int32_t longer = lists[0].length > lists[1].length ? lists[0].length : lists[1].length;
+        const int32_t longer = std::max(lists[0].length, lists[1].length);
         if (2 * longer - s + fifty + 4 * needed - 4 + examined > 100) return false;
 
         const Square from = entry->before.square(), to = entry->after.square();

@@ -68,7 +68,9 @@ std::string writeMove(Side side) {
             if (captures) text += 'x';
         }
         text += squareName(to.rank, to.file);
-        if (origin.kind == Pawn && destination.kind != Pawn) text += {'=', pieceLetter(destination.kind)};
+        if (origin.kind == Pawn && destination.kind != Pawn) {
+            text += {'=', pieceLetter(destination.kind)};
+        }
     }
 
     moveTo(mover, to);
