@@ -31,6 +31,14 @@ inline int32_t pieceSquareValue(const Piece& piece) {
 struct BookNode {
     std::string text;
     std::vector<BookNode> children;
+
+    BookNode() = default;
+    BookNode(const BookNode&) = default;
+    BookNode& operator=(const BookNode&) = default;
+    BookNode(BookNode&&) noexcept = default;
+    BookNode& operator=(BookNode&&) noexcept = default;
+    // Releases the subtree without recursion, however deep the book's indentation goes.
+    ~BookNode();
 };
 
 extern BookNode bookRoot;
