@@ -1,12 +1,19 @@
-// Benchmarks of the engine: perft for the move rules.
+// Benchmarks of the engine: perft for the move rules, and fixed-depth searches whose node counts
+// are the signature of the search's tree.
 //   tarnbench perft "FEN" DEPTH
+//   tarnbench search "FEN" DEPTH
+//   tarnbench bench
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "bench/perft.h"
+#include "bench/search_bench.h"
 #include "engine/board/board.h"
+#include "engine/data/data.h"
+#include "engine/search/search.h"
 
 using namespace tarn;
 
@@ -14,6 +21,8 @@ namespace {
 
 int usage() {
     std::printf("usage: tarnbench perft \"FEN\" DEPTH\n");
+    std::printf("       tarnbench search \"FEN\" DEPTH\n");
+    std::printf("       tarnbench bench\n");
     return 2;
 }
 
@@ -21,10 +30,12 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+double nodesPerSecond(uint64_t nodes, double ms) { return ms > 0 ? nodes * 1000.0 / ms : 0.0; }
+
 void printSpeed(uint64_t nodes, double ms) {
     std::printf("nodes %llu\n", static_cast<unsigned long long>(nodes));
     std::printf("time %.0f ms\n", ms);
-    std::printf("nps %.0f\n", ms > 0 ? nodes * 1000.0 / ms : 0.0);
+    std::printf("nps %.0f\n", nodesPerSecond(nodes, ms));
 }
 
 int runPerft(const std::string& fen, int depth) {
@@ -39,6 +50,56 @@ int runPerft(const std::string& fen, int depth) {
     return 0;
 }
 
+// The searches use the piece values shipped in the repository's data folder, so that the
+// signature does not depend on the folder the program runs in.
+void loadShippedPieceValues() {
+    const std::string path =
+        (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "points01.dat").string();
+    std::string name = path;
+    loadPieceValueFile(name.data());
+    if (name.c_str() == path) {
+        std::printf("piece values %s\n", path.c_str());
+    } else {
+        std::printf("piece values: built-in defaults (%s not usable)\n", path.c_str());
+    }
+}
+
+int runSearch(const std::string& fen, int depth) {
+    loadShippedPieceValues();
+    seedRandom(1);
+    SearchRun run;
+    if (!runFixedDepthSearch(fen, depth, run)) {
+        std::printf("unplayable position: %s\n", fen.c_str());
+        return 1;
+    }
+    std::printf("move %s\n", run.move.empty() ? "(none)" : run.move.c_str());
+    printSpeed(run.nodes, run.milliseconds);
+    return 0;
+}
+
+int runBench() {
+    loadShippedPieceValues();
+    seedRandom(1);
+    uint64_t totalNodes = 0;
+    double totalMs = 0;
+    for (int32_t i = 0; i < BenchPositionCount; ++i) {
+        SearchRun run;
+        if (!runFixedDepthSearch(BenchPositions[i], BenchDepth, run)) {
+            std::printf("unplayable position: %s\n", BenchPositions[i]);
+            return 1;
+        }
+        std::printf("%2d  %-6s %10llu  %s\n", i + 1, run.move.c_str(), static_cast<unsigned long long>(run.nodes),
+                    BenchPositions[i]);
+        totalNodes += run.nodes;
+        totalMs += run.milliseconds;
+    }
+    std::printf("depth %d, %d positions\n", BenchDepth, BenchPositionCount);
+    std::printf("%llu\n", static_cast<unsigned long long>(totalNodes));
+    std::printf("time %.0f ms\n", totalMs);
+    std::printf("nps %.0f\n", nodesPerSecond(totalNodes, totalMs));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,5 +107,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
     if (command == "perft" && argc == 4) return runPerft(argv[2], std::atoi(argv[3]));
+    if (command == "search" && argc == 4) return runSearch(argv[2], std::atoi(argv[3]));
+    if (command == "bench" && argc == 2) return runBench();
     return usage();
 }

@@ -1,8 +1,109 @@
-// Placeholder until the engine plays: the engine never moves, so games are driven in force mode.
+// The engine's turn: an only move at once, else a book reply while the game follows the book,
+// else a search; the chosen move is played and announced in a "move " line.
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "engine/data/data.h"
 #include "engine/front/front.h"
+#include "engine/notation/notation.h"
+#include "engine/search/search.h"
 
 namespace tarn {
 
-bool takeEngineTurn(Side) { return false; }
+namespace {
+
+void setMoveDeadline(Side side) {
+    const int64_t deadline = int64_t{programClock()} + game.sides[side].moveTime;
+    moveDeadline = deadline < std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(deadline)
+                                                                  : std::numeric_limits<int32_t>::max();
+}
+
+// Plays the move in bestMove, found by the only-move test or the search, and records its text.
+void playChosenMove(Side side) {
+    refreshCastlingLimits();
+    Piece& piece = game.pieces[bestMove.pieceIndex];
+    moveTo(piece, bestMove.target);
+    if (piece.kind == PromotedPawn) {
+        piece.kind = bestMove.promotion;
+        game.history.back().after.kind = bestMove.promotion;
+    }
+    // Texts beyond the current move, left by "undo", belong to a line no longer played.
+    if (playedMoves.size() > static_cast<std::size_t>(game.ply)) playedMoves.resize(game.ply);
+    playedMoves.push_back(writeMove(side));
+}
+
+}  // namespace
+
+const std::string* chooseBookMove() {
+    const BookNode* node = &bookRoot;
+    for (int32_t i = 0; i < game.ply; ++i) {
+        if (static_cast<std::size_t>(i) >= playedMoves.size()) return nullptr;
+        const BookNode* next = nullptr;
+        for (const BookNode& child : node->children) {
+            if (child.text == playedMoves[i]) {
+                next = &child;
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        node = next;
+    }
+    if (node->children.empty()) return nullptr;
+    // A reply weighs one plus the number of answers the book knows to it.
+    int64_t total = 0;
+    for (const BookNode& child : node->children) total += 1 + static_cast<int64_t>(child.children.size());
+    const int64_t pick = randomNumber() % total;
+    int64_t sum = 0;
+    for (const BookNode& child : node->children) {
+        sum += 1 + static_cast<int64_t>(child.children.size());
+        if (sum > pick) return &child.text;
+    }
+    return nullptr;
+}
+
+bool findOnlyMove(Side side) {
+    const SideState& range = game.sides[side];
+    bool found = false;
+    for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
+        Piece& piece = game.pieces[slot];
+        if (piece.colour != side) continue;
+        for (startMoves(piece); piece.targetRank != NoSquare.rank; nextMove(piece)) {
+            if (leavesKingAttacked(piece, piece.target())) continue;
+            // Only the search chooses a promotion's new kind.
+            if (found || (piece.kind == Pawn && piece.targetRank == range.promotionRank)) return false;
+            bestMove.pieceIndex = slot;
+            bestMove.target = piece.target();
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool takeEngineTurn(Side side) {
+    setMoveDeadline(side);
+    // A finished game has no move to play; the main loop goes back to reading lines.
+    if (isDrawn() || hasNoLegalMove(side)) return false;
+
+    bool playedBookMove = false;
+    if (!findOnlyMove(side)) {
+        if (bookPlyLimit >= game.ply) {
+            if (const std::string* text = chooseBookMove()) playedBookMove = readMove(*text, side);
+        }
+        if (!playedBookMove) {
+            updateLoneKingMode();
+            if (!chooseMove(side)) return false;
+        }
+    }
+
+    if (playedBookMove) {
+        bookPlyLimit = game.ply + 1;
+    } else {
+        playChosenMove(side);
+    }
+    writeLine("move " + writeMove(side));
+    ++game.ply;
+    return true;
+}
 
 }  // namespace tarn

@@ -57,6 +57,10 @@ bool takeEngineTurn(Side side);
 // bestMove.
 bool findOnlyMove(Side side);
 
+// The book's reply to the moves played so far, chosen at random with each reply weighing one plus
+// the number of answers the book knows to it; none when the book knows no reply.
+const std::string* chooseBookMove();
+
 // --- Main loop, protocol commands, time control, settings and game commands ----------------------
 
 // State of the main loop, alive for the whole run.

@@ -42,8 +42,13 @@ void switchLoneKingModeOff();
 // Alpha-beta search over ratio scores; the root call records its best move in bestMove.
 float search(Side side, int32_t depth, float alpha, float beta, bool isRoot);
 
-// Chooses the engine's move within the side's thinking budget and leaves it in bestMove.
-void chooseMove(Side side);
+// Chooses the engine's move within the side's thinking budget and leaves it in bestMove. Answers
+// whether a move of the current position was recorded; when not (no legal move, or the position
+// is drawn), bestMove still holds an older move that must not be played.
+bool chooseMove(Side side);
+
+// Nodes visited by search since the program started; read by the benchmarks only.
+extern uint64_t searchNodes;
 
 // The pseudo-random generator shared by the book choice and the search's tie-break.
 void seedRandom(uint32_t seed);

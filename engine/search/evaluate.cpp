@@ -1,0 +1,85 @@
+// The static evaluation: the worth of one side divided by its opponent's. Normal mode sums the
+// piece-square values; lone-king mode drives a bare king to the edge and the strong king to it.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "engine/data/data.h"
+#include "engine/search/search.h"
+
+namespace tarn {
+
+namespace {
+
+// The piece-square values of the side's range, summed in 64 bits so that no table can overflow.
+int64_t sideWorth(Side side) {
+    const SideState& range = game.sides[side];
+    int64_t worth = 0;
+    for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
+        worth += pieceSquareValue(game.pieces[slot]);
+    }
+    return worth;
+}
+
+int32_t kingDistance() {
+    const Square white = kingSquare(White), black = kingSquare(Black);
+    return std::max(std::abs(white.rank - black.rank), std::abs(white.file - black.file));
+}
+
+bool isCentral(const Piece& piece) {
+    return piece.rank >= 2 && piece.rank <= 5 && piece.file >= 2 && piece.file <= 5;
+}
+
+// Fixed material of the strong side, with a bonus for a central king close to the lone king.
+int32_t strongWorth(Side strong, bool& hasMaterial) {
+    const SideState& range = game.sides[strong];
+    int32_t worth = 0;
+    hasMaterial = false;
+    for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
+        const Piece& piece = game.pieces[slot];
+        if (piece.colour != strong) continue;
+        const bool backRank = piece.rank == 0 || piece.rank == 7;
+        if (piece.kind != King) hasMaterial = true;
+        switch (piece.kind) {
+            case King: worth += isCentral(piece) ? 350 - 10 * kingDistance() : 0; break;
+            case Queen: worth += 900; break;
+            case Bishop: worth += backRank ? 250 : 310; break;
+            case Knight: worth += backRank ? 250 : 300; break;
+            case Rook: worth += 500; break;
+            case Pawn: worth += 70 + 10 * (strong == White ? piece.rank : 7 - piece.rank); break;
+            default: break;
+        }
+    }
+    return worth;
+}
+
+// The lone king is worth more the farther it stands from the edges: 240 in a corner, 300 in
+// the centre.
+int32_t loneKingWorth(Side lone) {
+    const Square king = kingSquare(lone);
+    return 240 + 10 * std::min(king.rank, 7 - king.rank) + 10 * std::min(king.file, 7 - king.file);
+}
+
+float ratio(double worth, double opponentWorth) { return static_cast<float>(worth / opponentWorth); }
+
+}  // namespace
+
+int32_t sideValue(Side side) {
+    return static_cast<int32_t>(std::min<int64_t>(sideWorth(side), std::numeric_limits<int32_t>::max()));
+}
+
+float evaluate(Side side) {
+    if (!loneKingMode.on) {
+        return ratio(static_cast<double>(sideWorth(side)), static_cast<double>(sideWorth(opponent(side))));
+    }
+    const Side strong = static_cast<Side>(loneKingMode.strongSide);
+    bool hasMaterial = false;
+    const int32_t d = strongWorth(strong, hasMaterial);
+    // Two bare kings are balance, whichever side the mode counts as strong.
+    if (!hasMaterial) return 1.0f;
+    const int32_t g = loneKingWorth(opponent(strong));
+    return side == strong ? ratio(d, g) : ratio(g, d);
+}
+
+}  // namespace tarn

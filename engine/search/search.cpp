@@ -1,0 +1,202 @@
+// Alpha-beta search in negamax form over ratio scores: a child's score is worth its reciprocal to
+// the parent, and the child gets the reciprocal window with its bounds swapped. Every move is made
+// on the one game state and taken back before the next; nothing is allocated or copied.
+#include <limits>
+
+#include "engine/front/front.h"
+#include "engine/search/search.h"
+
+namespace tarn {
+
+BestMove bestMove;
+uint64_t searchNodes = 0;
+
+namespace {
+
+// The score of a mated side at a leaf; with d plies left it is divided by d + 1, so a mate found
+// nearer the root weighs more.
+constexpr float MatedScore = 0.001f;
+// The root's lowest alpha: every move that does not lose to a forced mate reaches it.
+constexpr float RootAlpha = 2 * MatedScore;
+// An alpha below every score: the root then records the move that resists a forced mate longest.
+constexpr float LowestAlpha = std::numeric_limits<float>::min();
+constexpr PieceKind PromotionKinds[] = {Queen, Bishop, Knight, Rook};
+
+// Quotients are formed in double precision and rounded once to a single-precision score.
+float reciprocal(float score) { return static_cast<float>(1.0 / static_cast<double>(score)); }
+
+float matedScore(int32_t depth) {
+    return static_cast<float>(static_cast<double>(MatedScore) / (static_cast<double>(depth) + 1));
+}
+
+// Above every mate score that a search of this depth can return.
+float mateCeiling(int32_t depth) {
+    return static_cast<float>((static_cast<double>(depth) + 1) * 1000);
+}
+
+// Set when the root records a move; chooseMove clears it, so it tells whether the running call
+// chose a move of the current position.
+bool moveRecorded = false;
+
+void recordMove(int32_t slot, Square target, bool promotes, PieceKind promotion) {
+    bestMove.pieceIndex = slot;
+    bestMove.target = target;
+    if (promotes) bestMove.promotion = promotion;
+    moveRecorded = true;
+}
+
+// The previous iteration's best move is searched on its own first; the root skips it after that.
+bool isPreviousBest(bool isRoot, int32_t depth, int32_t slot, Square target, bool promotes,
+                    PieceKind promotion) {
+    return isRoot && deadlineActive && depth > 1 && slot == bestMove.pieceIndex &&
+           target == bestMove.target && (!promotes || promotion == bestMove.promotion);
+}
+
+// One node's running state: the window's lower bound and whether a move has reached it.
+struct Node {
+    Side side;
+    int32_t depth;
+    float alpha;
+    float beta;
+    bool isRoot;
+    bool alphaReached = false;
+};
+
+// Searches the move just made (the piece stands on its target) and takes it back. Answers true
+// when the value ends the node at once (a cut-off).
+bool searchMadeMove(Node& node, Piece& piece, int32_t slot, Square target, bool promotes,
+                    PieceKind promotion) {
+    ++game.ply;
+    const float v = reciprocal(
+        search(opponent(node.side), node.depth - 1, reciprocal(node.beta), reciprocal(node.alpha), false));
+    --game.ply;
+    takeBack(piece);
+
+    if (node.isRoot) {
+        // A value that came back after the deadline means nothing and is dropped.
+        if (timeIsUp()) return false;
+        if (v > node.alpha) {
+            node.alphaReached = true;
+            node.alpha = v;
+            recordMove(slot, target, promotes, promotion);
+            bestMove.ties = 1;
+        } else if (v == node.alpha) {
+            node.alphaReached = true;
+            // Each of several equally good moves is kept with the same likelihood.
+            ++bestMove.ties;
+            if (randomNumber() % bestMove.ties == 0) recordMove(slot, target, promotes, promotion);
+        }
+        return false;
+    }
+    if (v > node.alpha) {
+        node.alphaReached = true;
+        node.alpha = v;
+        return node.alpha > node.beta;
+    }
+    if (v == node.alpha) node.alphaReached = true;
+    return false;
+}
+
+}  // namespace
+
+float search(Side side, int32_t depth, float alpha, float beta, bool isRoot) {
+    ++searchNodes;
+    if (isDrawn()) return 1.0f;
+    if (depth <= 0) {
+        if (hasNoLegalMove(side)) return isInCheck(side) ? MatedScore : 1.0f;
+        return evaluate(side);
+    }
+
+    Node node{side, depth, alpha, beta, isRoot};
+    bool anyLegalMove = false;
+    refreshCastlingLimits();
+    const int32_t lastSlot = game.sides[side].lastPiece;
+    for (int32_t slot = game.sides[side].firstPiece; slot <= lastSlot && !timeIsUp(); ++slot) {
+        Piece& piece = game.pieces[slot];
+        if (piece.colour != side) continue;
+        for (startMoves(piece); piece.targetRank != NoSquare.rank && !timeIsUp(); nextMove(piece)) {
+            const Square target = piece.target();
+            makeMove(piece);
+            if (isInCheck(side)) {
+                takeBack(piece);
+            } else if (piece.kind != PromotedPawn) {
+                anyLegalMove = true;
+                if (isPreviousBest(isRoot, depth, slot, target, false, Queen)) {
+                    takeBack(piece);
+                } else if (searchMadeMove(node, piece, slot, target, false, Queen)) {
+                    return node.alpha;
+                }
+            } else {
+                anyLegalMove = true;
+                // A promotion is searched once per kind; the pawn is made again for each kind
+                // after the first.
+                for (int32_t j = 0; j < 4; ++j) {
+                    if (timeIsUp()) {
+                        if (j == 0) takeBack(piece);
+                        break;
+                    }
+                    if (j > 0) makeMove(piece);
+                    const PieceKind kind = PromotionKinds[j];
+                    if (isPreviousBest(isRoot, depth, slot, target, true, kind)) {
+                        takeBack(piece);
+                        continue;
+                    }
+                    piece.kind = kind;
+                    if (searchMadeMove(node, piece, slot, target, true, kind)) return node.alpha;
+                }
+            }
+            refreshCastlingLimits();
+        }
+    }
+
+    if (!anyLegalMove) return isInCheck(side) ? matedScore(depth) : 1.0f;
+    // Every move scoring below alpha returns half of it: the parent's reciprocal then lies above
+    // its beta.
+    return node.alphaReached ? node.alpha : static_cast<float>(node.alpha / 2.0);
+}
+
+bool chooseMove(Side side) {
+    const SideState& settings = game.sides[side];
+    moveRecorded = false;
+    bestMove.ties = 0;
+    deadlineActive = 0;
+
+    if (!settings.timedSearch) {
+        // A depth below one would choose nothing.
+        const int32_t depth = settings.searchDepth < 1 ? 1 : settings.searchDepth;
+        search(side, depth, RootAlpha, mateCeiling(depth), true);
+        // Every move loses to a mate within the depth: play the one that resists longest.
+        if (!moveRecorded) search(side, depth, LowestAlpha, mateCeiling(depth), true);
+        return moveRecorded;
+    }
+
+    float score = search(side, 1, RootAlpha, mateCeiling(1), true);
+    if (!moveRecorded) {
+        // Nothing recorded at depth 1: either there is no move to choose, or every move scores
+        // below the root's alpha. Deepening would start from a stale move, so it stops here.
+        search(side, 1, LowestAlpha, mateCeiling(1), true);
+        deadlineActive = 1;
+        return moveRecorded;
+    }
+    deadlineActive = 1;
+    for (int32_t depth = 2; !timeIsUp() && score > MatedScore && score < 1000.0f; ++depth) {
+        // The previous best move alone first; its score is then the alpha of the other moves.
+        Piece& piece = game.pieces[bestMove.pieceIndex];
+        moveTo(piece, bestMove.target);
+        if (piece.kind == PromotedPawn) piece.kind = bestMove.promotion;
+        bestMove.ties = 1;
+        ++game.ply;
+        score = reciprocal(search(opponent(side), depth - 1, reciprocal(mateCeiling(depth - 1)),
+                                  reciprocal(RootAlpha), false));
+        --game.ply;
+        takeBack(piece);
+        if (!timeIsUp()) {
+            const float others = search(side, depth, score > RootAlpha ? score : RootAlpha,
+                                        mateCeiling(depth), true);
+            if (others > score) score = others;
+        }
+    }
+    return true;
+}
+
+}  // namespace tarn

@@ -1,0 +1,227 @@
+// The engine's turn: the only-move shortcut, the book walk and its weighting, the book switch, the
+// played and announced move, and the turns that have no move to play.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/notation/notation.h"
+#include "search_test_support.h"
+
+using namespace tarn;
+using namespace tarn::test;
+
+namespace {
+
+// Everything written to standard output while it lives.
+class CapturedOutput {
+public:
+    CapturedOutput() : saved_(std::cout.rdbuf(text_.rdbuf())) {}
+    ~CapturedOutput() { std::cout.rdbuf(saved_); }
+    std::string text() const { return text_.str(); }
+
+private:
+    std::ostringstream text_;
+    std::streambuf* saved_;
+};
+
+BookNode node(const std::string& text, std::vector<BookNode> children = {}) {
+    BookNode made;
+    made.text = text;
+    made.children = std::move(children);
+    return made;
+}
+
+void setBook(std::vector<BookNode> firstMoves) {
+    bookRoot = BookNode{};
+    bookRoot.children = std::move(firstMoves);
+}
+
+// A game as the front end sets one up: the book on for the start position, off otherwise.
+void startGame(const std::string& fen) {
+    newGame(fen);
+    setupText = fen == "normal" ? "normal" : fen;
+    bookPlyLimit = setupText == "normal" ? 0 : -1;
+}
+
+// A move of the interface, read as the game commands read it.
+void interfacePlays(const std::string& text) {
+    game.ply = static_cast<int32_t>(game.history.size());
+    refreshCastlingLimits();
+    ASSERT_TRUE(readMove(text, sideToMove())) << text;
+}
+
+struct Turn {
+    bool played;
+    std::string output;
+};
+
+Turn engineTurn() {
+    game.ply = static_cast<int32_t>(game.history.size());
+    CapturedOutput output;
+    const bool played = takeEngineTurn(sideToMove());
+    return {played, output.text()};
+}
+
+class EngineTurn : public testing::Test {
+protected:
+    void TearDown() override { bookRoot = BookNode{}; }
+};
+
+}  // namespace
+
+TEST_F(EngineTurn, FindOnlyMove) {
+    const struct {
+        const char* name;
+        const char* fen;
+        bool only;
+    } cases[] = {
+        {"one king move", "7k/8/5K2/8/8/8/8/6R1 b - - 0 1", true},
+        {"the only move is a promotion", "k7/8/1K6/4B3/8/8/1p6/8 b - - 0 1", false},
+        {"many moves", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},
+        {"several king moves", "7k/8/8/8/8/8/8/K7 b - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        newGame(c.fen);
+        EXPECT_EQ(findOnlyMove(game.setupSide), c.only) << c.name;
+    }
+    newGame(cases[0].fen);
+    ASSERT_TRUE(findOnlyMove(Black));
+    EXPECT_TRUE(bestMoveIs("h8", "h7"));
+}
+
+TEST_F(EngineTurn, PlaysAnOnlyMoveWithoutBookOrSearch) {
+    startGame("7k/8/5K2/8/8/8/8/6R1 b - - 0 1");
+    setBook({node("Kg8")});
+    bookPlyLimit = 0;
+    searchTimed();
+    const uint64_t nodes = searchNodes;
+    const Turn turn = engineTurn();
+    EXPECT_TRUE(turn.played);
+    EXPECT_EQ(turn.output, "move Kh7\n");
+    EXPECT_EQ(searchNodes, nodes);
+    EXPECT_EQ(playedMoves, std::vector<std::string>{"Kh7"});
+    EXPECT_EQ(game.ply, 1);
+}
+
+TEST_F(EngineTurn, FollowsTheBookAlongThePlayedMoves) {
+    // The book of the file format's example: after e4 e5 its only move is Nf3.
+    setBook({node("e4", {node("e5", {node("Nf3")}), node("c5")}), node("d4", {node("", {node("c4")})})});
+    startGame("normal");
+    interfacePlays("e4");
+    interfacePlays("e5");
+    const uint64_t nodes = searchNodes;
+    const Turn turn = engineTurn();
+    EXPECT_TRUE(turn.played);
+    EXPECT_EQ(turn.output, "move Nf3\n");
+    EXPECT_EQ(searchNodes, nodes);
+    EXPECT_EQ(playedMoves, (std::vector<std::string>{"e4", "e5", "Nf3"}));
+    EXPECT_EQ(bookPlyLimit, 3);
+    EXPECT_EQ(game.ply, 3);
+}
+
+TEST_F(EngineTurn, SearchesWhenTheBookHasNoReplyAndThenLeavesTheBook) {
+    setBook({node("d4", {node("d5")})});
+    startGame("normal");
+    searchToDepth(1);
+    interfacePlays("e4");
+    Turn turn = engineTurn();
+    ASSERT_TRUE(turn.played);
+    EXPECT_EQ(turn.output.rfind("move ", 0), 0u) << turn.output;
+    EXPECT_EQ(playedMoves.size(), 2u);
+    EXPECT_LT(bookPlyLimit, game.ply);  // the book stays off for the rest of the game
+}
+
+TEST_F(EngineTurn, BookTextTheReaderRefusesFallsBackToTheSearch) {
+    setBook({node("Qh5")});  // blocked by the pawn on e2
+    startGame("normal");
+    searchToDepth(1);
+    const Turn turn = engineTurn();
+    ASSERT_TRUE(turn.played);
+    EXPECT_EQ(turn.output.rfind("Error (ambiguous move): Qh5\nmove ", 0), 0u) << turn.output;
+    EXPECT_EQ(playedMoves.size(), 1u);
+    EXPECT_EQ(game.history.size(), 1u);
+}
+
+TEST_F(EngineTurn, PlaysASearchedPromotionWithItsKind) {
+    startGame("8/1P5k/8/8/8/8/8/7K w - - 0 1");
+    searchToDepth(2);
+    const Turn turn = engineTurn();
+    ASSERT_TRUE(turn.played);
+    EXPECT_EQ(turn.output, "move b8=Q\n");
+    EXPECT_EQ(pieceOn("b8").kind, Queen);
+    EXPECT_EQ(game.history.back().after.kind, Queen);
+    EXPECT_EQ(playedMoves, std::vector<std::string>{"b8=Q"});
+}
+
+TEST_F(EngineTurn, SearchedMoveReplacesTextsLeftByUndo) {
+    startGame("6k1/5ppp/8/8/8/8/q4PPP/1B2R1K1 w - - 0 1");
+    searchToDepth(2);
+    playedMoves = {"Bxa2", "h6", "Re8"};  // as after those moves and two take-backs
+    const Turn turn = engineTurn();
+    ASSERT_TRUE(turn.played);
+    EXPECT_EQ(turn.output, "move Re8#\n");
+    EXPECT_EQ(playedMoves, std::vector<std::string>{"Re8#"});
+}
+
+TEST_F(EngineTurn, DeclinesWhenThereIsNoMoveToPlay) {
+    const char* positions[] = {
+        "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1",       // mated
+        "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1",       // stalemated
+        "4k3/8/8/8/8/8/8/QQQ1K3 w - - 100 80",  // drawn
+    };
+    for (const char* fen : positions) {
+        for (int32_t depth : {0, 3}) {
+            startGame(fen);
+            searchToDepth(depth);
+            markBestMoveStale();
+            const Turn turn = engineTurn();
+            EXPECT_FALSE(turn.played) << fen;
+            EXPECT_EQ(turn.output, "") << fen;
+            EXPECT_TRUE(game.history.empty()) << fen;
+            EXPECT_TRUE(playedMoves.empty()) << fen;
+        }
+    }
+}
+
+TEST_F(EngineTurn, FixedDepthZeroStillMoves) {
+    startGame("6k1/5ppp/8/8/8/8/q4PPP/1B2R1K1 w - - 0 1");
+    searchToDepth(0);
+    markBestMoveStale();
+    EXPECT_EQ(engineTurn().output, "move Re8#\n");
+}
+
+TEST_F(EngineTurn, BookChoiceWeighsOnePlusTheRepliesKnown) {
+    // Weights 1, 3 and 2 at the root; after B, weights 1 and 1.
+    setBook({node("A"), node("B", {node("B1"), node("B2")}), node("C", {node("C1")})});
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        seedRandom(seed);
+        const int32_t r = randomNumber() % 6;
+        const std::string expected = r < 1 ? "A" : r < 4 ? "B" : "C";
+        seedRandom(seed);
+        game.ply = 0;
+        playedMoves.clear();
+        const std::string* chosen = chooseBookMove();
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_EQ(*chosen, expected) << "seed " << seed;
+
+        seedRandom(seed);
+        const std::string expectedReply = randomNumber() % 2 == 0 ? "B1" : "B2";
+        seedRandom(seed);
+        game.ply = 1;
+        playedMoves = {"B"};
+        chosen = chooseBookMove();
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_EQ(*chosen, expectedReply) << "seed " << seed;
+    }
+    game.ply = 2;
+    playedMoves = {"B", "B1"};  // a node without replies
+    EXPECT_EQ(chooseBookMove(), nullptr);
+    game.ply = 1;
+    playedMoves = {"D"};  // a move the book does not know
+    EXPECT_EQ(chooseBookMove(), nullptr);
+    playedMoves = {"B ", "B1"};  // compared byte for byte
+    EXPECT_EQ(chooseBookMove(), nullptr);
+}
