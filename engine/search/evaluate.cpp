@@ -13,11 +13,15 @@ namespace tarn {
 namespace {
 
 // The piece-square values of the side's range, summed in 64 bits so that no table can overflow.
+// The same sum as pieceSquareValue over the range, with the side's mirroring taken out of the loop:
+// rank ^ 7 is 7 - rank for Black, and captured pieces (no longer of the side's colour) add nothing.
 int64_t sideWorth(Side side) {
     const SideState& range = game.sides[side];
+    const int32_t mirror = side == White ? 0 : 7;
     int64_t worth = 0;
     for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
-        worth += pieceSquareValue(game.pieces[slot]);
+        const Piece& piece = game.pieces[slot];
+        if (piece.colour == side) worth += pieceValues.values[piece.kind][piece.rank ^ mirror][piece.file];
     }
     return worth;
 }
