@@ -15,18 +15,6 @@ using namespace tarn::test;
 
 namespace {
 
-// Everything written to standard output while it lives.
-class CapturedOutput {
-public:
-    CapturedOutput() : saved_(std::cout.rdbuf(text_.rdbuf())) {}
-    ~CapturedOutput() { std::cout.rdbuf(saved_); }
-    std::string text() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::streambuf* saved_;
-};
-
 BookNode node(const std::string& text, std::vector<BookNode> children = {}) {
     BookNode made;
     made.text = text;

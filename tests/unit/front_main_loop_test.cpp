@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/front/front.h"
+#include "test_position.h"
 
 using namespace tarn;
 
@@ -14,12 +15,10 @@ namespace {
 
 // Runs the engine on the input and answers what it wrote to standard output.
 std::string runOn(const std::string& input) {
-    std::ostringstream output;
-    std::streambuf* saved = std::cout.rdbuf(output.rdbuf());
+    const test::CapturedOutput output;
     std::istringstream in(input);
     runEngine(in);
-    std::cout.rdbuf(saved);
-    return output.str();
+    return output.text();
 }
 
 }  // namespace

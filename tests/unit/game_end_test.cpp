@@ -15,18 +15,6 @@ using namespace tarn::test;
 
 namespace {
 
-// Everything written to standard output while it lives.
-class CapturedOutput {
-public:
-    CapturedOutput() : saved_(std::cout.rdbuf(text_.rdbuf())) {}
-    ~CapturedOutput() { std::cout.rdbuf(saved_); }
-    std::string text() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::streambuf* saved_;
-};
-
 // Plays one coordinate move ("g1f3") as the front end does: ply at the number of moves played, the
 // castling limits refreshed.
 void play(const std::string& move) {
