@@ -24,6 +24,8 @@ const PerftCase PerftCases[] = {
     {"Middlegame", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4, 3894594},
 };
 
+void PrintTo(const PerftCase& c, std::ostream* out) { *out << c.fen << " depth " << c.depth; }
+
 class Perft : public testing::TestWithParam<PerftCase> {};
 
 TEST_P(Perft, MatchesPublishedCount) {
