@@ -15,20 +15,12 @@ using namespace tarn::test;
 
 namespace {
 
-// Plays one coordinate move ("g1f3") as the front end does: ply at the number of moves played, the
-// castling limits refreshed.
-void play(const std::string& move) {
-    game.ply = static_cast<int32_t>(game.history.size());
-    refreshCastlingLimits();
-    moveTo(pieceOn(move.substr(0, 2).c_str()), square(move.substr(2, 2).c_str()));
-}
-
 // Sets the position up and plays the moves, given as coordinate moves separated by blanks.
 void startGame(const std::string& fen, const std::string& moves) {
     ASSERT_TRUE(setPosition(fen)) << fen;
     game.ply = 0;
     std::istringstream words(moves);
-    for (std::string move; words >> move;) play(move);
+    for (std::string move; words >> move;) playMove(move);
 }
 
 // After each move, '1' when the position counts as drawn, else '0'.
@@ -38,7 +30,7 @@ std::string drawnAfterEachMove(const std::string& fen, const std::string& moves)
     std::string verdicts;
     std::istringstream words(moves);
     for (std::string move; words >> move;) {
-        play(move);
+        playMove(move);
         verdicts += isDrawn() ? '1' : '0';
     }
     return verdicts;

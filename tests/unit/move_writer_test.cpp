@@ -14,28 +14,6 @@ using namespace tarn::test;
 
 namespace {
 
-PieceKind promotionKind(char letter) {
-    switch (letter) {
-        case 'b': return Bishop;
-        case 'n': return Knight;
-        case 'r': return Rook;
-        default: return Queen;
-    }
-}
-
-// Plays one coordinate move ("e7e8n") as the front end does, the chosen promotion kind written
-// into the piece and into the history entry.
-void play(const std::string& move) {
-    game.ply = static_cast<int32_t>(game.history.size());
-    refreshCastlingLimits();
-    Piece& piece = pieceOn(move.substr(0, 2).c_str());
-    moveTo(piece, square(move.substr(2, 2).c_str()));
-    if (piece.kind == PromotedPawn) {
-        piece.kind = promotionKind(move.size() > 4 ? move[4] : 'q');
-        game.history.back().after.kind = piece.kind;
-    }
-}
-
 // What the writer must leave as it found it. Generator fields of pieces other than the mover may
 // change (the legality probes and the mate test move them); the history must be identical.
 struct Position {
@@ -118,7 +96,7 @@ TEST(WriteMove, WritesTheLastMoveInAlgebraicNotation) {
     for (const auto& row : rows) {
         ASSERT_TRUE(setPosition(row.fen)) << row.what;
         std::istringstream moves(row.moves);
-        for (std::string move; moves >> move;) play(move);
+        for (std::string move; moves >> move;) playMove(move);
         const Position before = Position::take();
         EXPECT_EQ(writeMove(opponent(sideToMove())), row.text) << row.what;
         EXPECT_TRUE(Position::take() == before) << row.what << ": game state changed";

@@ -24,6 +24,19 @@ inline Piece& pieceOn(const char* name) { return *pieceAt(square(name)); }
 
 inline int32_t slotOf(const Piece& piece) { return static_cast<int32_t>(&piece - game.pieces); }
 
+// Plays one coordinate move ("g1f3", "e7e8n") as the front end does: ply at the number of moves
+// played, the castling limits refreshed, a promotion's kind written into the piece and the history.
+inline void playMove(const std::string& move) {
+    game.ply = static_cast<int32_t>(game.history.size());
+    refreshCastlingLimits();
+    Piece& piece = pieceOn(move.substr(0, 2).c_str());
+    moveTo(piece, square(move.substr(2, 2).c_str()));
+    if (piece.kind != PromotedPawn) return;
+    const char letter = move.size() > 4 ? move[4] : 'q';
+    piece.kind = letter == 'b' ? Bishop : letter == 'n' ? Knight : letter == 'r' ? Rook : Queen;
+    game.history.back().after.kind = piece.kind;
+}
+
 // Everything written to standard output while it lives.
 class CapturedOutput {
 public:
