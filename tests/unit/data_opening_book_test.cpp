@@ -12,6 +12,7 @@
 #include "engine/data/data.h"
 #include "engine/front/front.h"
 #include "engine/notation/notation.h"
+#include "engine/search/search.h"
 #include "test_position.h"
 
 using namespace tarn;
@@ -146,6 +147,13 @@ void walkBookLines(const BookNode& node, std::string& line, std::string& fault) 
             fault = "written as " + playedMoves.back() + ": " + line;
             return;
         }
+        // A book move must not walk into a mate: the reply finds none within three plies. A forced
+        // mate scores about 1000 or more (a mate in one 999.99994); no balance of material comes near.
+        game.ply = static_cast<int32_t>(game.history.size());
+        if (search(sideToMove(), 3, 0.002f, 4000.0f, true) > 900.0f) {
+            fault = "allows a mate: " + line;
+            return;
+        }
         walkBookLines(child, line, fault);
         takeBack(*pieceAt(game.history.back().after.square()));
         playedMoves.pop_back();
@@ -155,7 +163,11 @@ void walkBookLines(const BookNode& node, std::string& line, std::string& fault) 
 
 }  // namespace
 
-TEST_F(OpeningBookFile, ShippedBookHoldsLegalMovesSpelledAsTheWriterSpellsThem) {
+TEST_F(OpeningBookFile, ShippedBookHoldsLegalMovesSpelledAsTheWriterSpellsThemThatAllowNoMate) {
+    char values[NameBufferSize] = "";  // no such file: the built-in values
+    loadPieceValueFile(values);
+    switchLoneKingModeOff();
+    deadlineActive = 0;
     ASSERT_EQ(load(readWholeFile(shippedDataFile("open01.dat"))), "open01.dat");
     ASSERT_FALSE(bookRoot.children.empty());
     ASSERT_TRUE(setPosition("normal"));
