@@ -75,10 +75,8 @@ inline bool mayReach(const Piece& piece, Square square) {
            Reach.mayReach(piece.kind, square.rank - piece.rank, square.file - piece.file);
 }
 
-}  // namespace
-
-bool canReach(Piece& piece, Square square) {
-    if (!onBoard(square) || !mayReach(piece, square)) return false;
+// The rest of the attack test, for a piece that passed the cheap first cut.
+bool reachesPastTheCut(Piece& piece, Square square) {
     const int32_t rankDelta = square.rank - piece.rank, fileDelta = square.file - piece.file;
     const Piece* occupant = game.board[square.rank][square.file];
     if (occupant && occupant->colour == piece.colour) return false;
@@ -107,12 +105,18 @@ bool canReach(Piece& piece, Square square) {
     }
 }
 
+}  // namespace
+
+bool canReach(Piece& piece, Square square) {
+    return onBoard(square) && mayReach(piece, square) && reachesPastTheCut(piece, square);
+}
+
 bool isInCheck(Side side) {
     const Square king = kingSquare(side);
     const SideState& attackers = game.sides[opponent(side)];
     for (int32_t slot = attackers.firstPiece; slot <= attackers.lastPiece; ++slot) {
         Piece& piece = game.pieces[slot];
-        if (mayReach(piece, king) && canReach(piece, king)) return true;
+        if (mayReach(piece, king) && reachesPastTheCut(piece, king)) return true;
     }
     return false;
 }
