@@ -135,12 +135,15 @@ void walkBookLines(const BookNode& node, std::string& line, std::string& fault) 
         line += (line.empty() ? "" : " ") + child.text;
         game.ply = static_cast<int32_t>(game.history.size());
         refreshCastlingLimits();
-        std::ostringstream errors;
-        std::streambuf* saved = std::cout.rdbuf(errors.rdbuf());
-        const bool played = readMove(child.text, sideToMove());
-        std::cout.rdbuf(saved);
+        bool played;
+        std::string errors;
+        {
+            const CapturedOutput output;
+            played = readMove(child.text, sideToMove());
+            errors = output.text();
+        }
         if (!played) {
-            fault = "refused: " + line + " (" + errors.str() + ")";
+            fault = "refused: " + line + " (" + errors + ")";
             return;
         }
         if (playedMoves.back() != child.text) {

@@ -39,14 +39,21 @@ std::vector<LegalMove> legalMoves(Side side) {
     return moves;
 }
 
+// Makes the move as the front end plays one: ply at the number of moves played, castling limits
+// refreshed, a promotion's kind written into the piece and the history.
+Piece& play(const LegalMove& move) {
+    game.ply = static_cast<int32_t>(game.history.size());
+    refreshCastlingLimits();
+    Piece& piece = game.pieces[move.slot];
+    moveTo(piece, move.to);
+    if (piece.kind == PromotedPawn) piece.kind = game.history.back().after.kind = move.kind;
+    return piece;
+}
+
 void checkEveryMoveReadsBack(const std::string& where) {
     const Side side = sideToMove();
     for (const LegalMove& move : legalMoves(side)) {
-        game.ply = static_cast<int32_t>(game.history.size());
-        refreshCastlingLimits();
-        Piece& piece = game.pieces[move.slot];
-        moveTo(piece, move.to);
-        if (piece.kind == PromotedPawn) piece.kind = game.history.back().after.kind = move.kind;
+        Piece& piece = play(move);
         const std::string text = writeMove(side);
         takeBack(piece);
 
@@ -78,11 +85,7 @@ TEST(Notation, EveryLegalMoveReadsBackAsItself) {
         checkEveryMoveReadsBack(fen);
         // One ply deeper: the replies of the other side, en passant and castling among them.
         for (const LegalMove& move : legalMoves(sideToMove())) {
-            game.ply = static_cast<int32_t>(game.history.size());
-            refreshCastlingLimits();
-            Piece& piece = game.pieces[move.slot];
-            moveTo(piece, move.to);
-            if (piece.kind == PromotedPawn) piece.kind = game.history.back().after.kind = move.kind;
+            Piece& piece = play(move);
             checkEveryMoveReadsBack(std::string(fen) + " after " + writeMove(opponent(sideToMove())));
             takeBack(piece);
         }
