@@ -27,13 +27,8 @@ const char* const BenchPositions[] = {
 const int32_t BenchPositionCount = sizeof BenchPositions / sizeof BenchPositions[0];
 
 bool runFixedDepthSearch(const std::string& fen, int32_t depth, SearchRun& run) {
-    // The set-up of "setboard": lone-king mode off, the position's own text, no moves yet.
-    switchLoneKingModeOff();
-    if (!setUpPosition(fen)) return false;
-    game.history.clear();
-    game.ply = 0;
-    setupText = fen;
-    playedMoves.clear();
+    // The engine's own set-up of "setboard", then "sd" for both sides.
+    if (!setUpGame(fen)) return false;
     const Side side = game.setupSide;
     for (SideState& settings : game.sides) {
         settings.timedSearch = 0;

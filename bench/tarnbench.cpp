@@ -13,6 +13,7 @@
 #include "bench/search_bench.h"
 #include "engine/board/board.h"
 #include "engine/data/data.h"
+#include "engine/front/front.h"
 #include "engine/search/search.h"
 
 using namespace tarn;
@@ -39,11 +40,10 @@ void printSpeed(uint64_t nodes, double ms) {
 }
 
 int runPerft(const std::string& fen, int depth) {
-    if (!setUpPosition(fen)) {
+    if (!setUpGame(fen)) {
         std::printf("unplayable position: %s\n", fen.c_str());
         return 1;
     }
-    game.history.clear();
     const auto start = std::chrono::steady_clock::now();
     const uint64_t nodes = perft(game.setupSide, depth);
     printSpeed(nodes, millisecondsSince(start));

@@ -108,9 +108,11 @@ void readSettings(std::istream& in, char* pieceName, char* bookName);
 // The same for tarn.ini in the working directory; a missing file changes nothing.
 void readSettingsFile(char* pieceName, char* bookName);
 
-// Starts a game from the position text ("normal" for the start position). A position that cannot
-// be played leaves no game in progress and is answered with "tellusererror Illegal position".
-void setUpGame(const std::string& positionText);
+// Starts a game from the position text ("normal" for the start position): the one set-up of a
+// game, shared by "new", "setboard", the benchmarks and the tests. Answers whether the position
+// can be played; one that cannot leaves no game in progress, and "new" and "setboard" answer it
+// with "tellusererror Illegal position".
+bool setUpGame(const std::string& positionText);
 // "new", "setboard", "undo", "remove" and a move of the interface.
 void newGame(const Words& words);
 void setBoard(const Words& words);

@@ -18,9 +18,14 @@ constexpr const char* CorruptFileName = "Corrupt";
 // The last move is taken back by the piece standing on its destination.
 void takeBackLastMove() { takeBack(*pieceAt(game.history.back().after.square())); }
 
+// "new" and "setboard": the interface is told when the position cannot be played.
+void startGameOrRefuse(const std::string& positionText) {
+    if (!setUpGame(positionText)) writeLine(IllegalPositionReply);
+}
+
 }  // namespace
 
-void setUpGame(const std::string& positionText) {
+bool setUpGame(const std::string& positionText) {
     switchLoneKingModeOff();
     const bool playable = setUpPosition(positionText);
     const bool normal = toLowerAscii(positionText) == NormalPosition || positionText == StartPosition;
@@ -35,12 +40,12 @@ void setUpGame(const std::string& positionText) {
     // until the next playable set-up.
     loopState.playing = playable;
     loopState.positionPlayable = playable;
-    if (!playable) writeLine(IllegalPositionReply);
+    return playable;
 }
 
-void newGame(const Words&) { setUpGame(NormalPosition); }
+void newGame(const Words&) { startGameOrRefuse(NormalPosition); }
 
-void setBoard(const Words& words) { setUpGame(joinWords(words, 1)); }
+void setBoard(const Words& words) { startGameOrRefuse(joinWords(words, 1)); }
 
 void undoMove(const Words& words) {
     if (game.history.empty()) {

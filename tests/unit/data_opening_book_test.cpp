@@ -169,13 +169,10 @@ void walkBookLines(const BookNode& node, std::string& line, std::string& fault) 
 TEST_F(OpeningBookFile, ShippedBookHoldsLegalMovesSpelledAsTheWriterSpellsThemThatAllowNoMate) {
     char values[NameBufferSize] = "";  // no such file: the built-in values
     loadPieceValueFile(values);
-    switchLoneKingModeOff();
     deadlineActive = 0;
     ASSERT_EQ(load(readWholeFile(shippedDataFile("open01.dat"))), "open01.dat");
     ASSERT_FALSE(bookRoot.children.empty());
     ASSERT_TRUE(setPosition("normal"));
-    playedMoves.clear();
-    bookPlyLimit = 0;
     std::string line, fault;
     walkBookLines(bookRoot, line, fault);
     EXPECT_EQ(fault, "");

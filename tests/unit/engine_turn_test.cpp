@@ -27,13 +27,6 @@ void setBook(std::vector<BookNode> firstMoves) {
     bookRoot.children = std::move(firstMoves);
 }
 
-// A game as the front end sets one up: the book on for the start position, off otherwise.
-void startGame(const std::string& fen) {
-    newGame(fen);
-    setupText = fen == "normal" ? "normal" : fen;
-    bookPlyLimit = setupText == "normal" ? 0 : -1;
-}
-
 // A move of the interface, read as the game commands read it.
 void interfacePlays(const std::string& text) {
     game.ply = static_cast<int32_t>(game.history.size());
@@ -81,7 +74,7 @@ TEST_F(EngineTurn, FindOnlyMove) {
 }
 
 TEST_F(EngineTurn, PlaysAnOnlyMoveWithoutBookOrSearch) {
-    startGame("7k/8/5K2/8/8/8/8/6R1 b - - 0 1");
+    newGame("7k/8/5K2/8/8/8/8/6R1 b - - 0 1");
     setBook({node("Kg8")});
     bookPlyLimit = 0;
     searchTimed();
@@ -97,7 +90,7 @@ TEST_F(EngineTurn, PlaysAnOnlyMoveWithoutBookOrSearch) {
 TEST_F(EngineTurn, FollowsTheBookAlongThePlayedMoves) {
     // The book of the file format's example: after e4 e5 its only move is Nf3.
     setBook({node("e4", {node("e5", {node("Nf3")}), node("c5")}), node("d4", {node("", {node("c4")})})});
-    startGame("normal");
+    newGame("normal");
     interfacePlays("e4");
     interfacePlays("e5");
     const uint64_t nodes = searchNodes;
@@ -112,7 +105,7 @@ TEST_F(EngineTurn, FollowsTheBookAlongThePlayedMoves) {
 
 TEST_F(EngineTurn, SearchesWhenTheBookHasNoReplyAndThenLeavesTheBook) {
     setBook({node("d4", {node("d5")})});
-    startGame("normal");
+    newGame("normal");
     searchToDepth(1);
     interfacePlays("e4");
     Turn turn = engineTurn();
@@ -124,7 +117,7 @@ TEST_F(EngineTurn, SearchesWhenTheBookHasNoReplyAndThenLeavesTheBook) {
 
 TEST_F(EngineTurn, BookTextTheReaderRefusesFallsBackToTheSearch) {
     setBook({node("Qh5")});  // blocked by the pawn on e2
-    startGame("normal");
+    newGame("normal");
     searchToDepth(1);
     const Turn turn = engineTurn();
     ASSERT_TRUE(turn.played);
@@ -134,7 +127,7 @@ TEST_F(EngineTurn, BookTextTheReaderRefusesFallsBackToTheSearch) {
 }
 
 TEST_F(EngineTurn, PlaysASearchedPromotionWithItsKind) {
-    startGame("8/1P5k/8/8/8/8/8/7K w - - 0 1");
+    newGame("8/1P5k/8/8/8/8/8/7K w - - 0 1");
     searchToDepth(2);
     const Turn turn = engineTurn();
     ASSERT_TRUE(turn.played);
@@ -145,7 +138,7 @@ TEST_F(EngineTurn, PlaysASearchedPromotionWithItsKind) {
 }
 
 TEST_F(EngineTurn, SearchedMoveReplacesTextsLeftByUndo) {
-    startGame("6k1/5ppp/8/8/8/8/q4PPP/1B2R1K1 w - - 0 1");
+    newGame("6k1/5ppp/8/8/8/8/q4PPP/1B2R1K1 w - - 0 1");
     searchToDepth(2);
     playedMoves = {"Bxa2", "h6", "Re8"};  // as after those moves and two take-backs
     const Turn turn = engineTurn();
@@ -162,7 +155,7 @@ TEST_F(EngineTurn, DeclinesWhenThereIsNoMoveToPlay) {
     };
     for (const char* fen : positions) {
         for (int32_t depth : {0, 3}) {
-            startGame(fen);
+            newGame(fen);
             searchToDepth(depth);
             markBestMoveStale();
             const Turn turn = engineTurn();
@@ -175,7 +168,7 @@ TEST_F(EngineTurn, DeclinesWhenThereIsNoMoveToPlay) {
 }
 
 TEST_F(EngineTurn, FixedDepthZeroStillMoves) {
-    startGame("6k1/5ppp/8/8/8/8/q4PPP/1B2R1K1 w - - 0 1");
+    newGame("6k1/5ppp/8/8/8/8/q4PPP/1B2R1K1 w - - 0 1");
     searchToDepth(0);
     markBestMoveStale();
     EXPECT_EQ(engineTurn().output, "move Re8#\n");

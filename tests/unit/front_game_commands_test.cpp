@@ -40,7 +40,7 @@ TEST(FrontGameCommands, SetUpRecordsThePositionAndSwitchesTheBook) {
         loopState.playing = false;
         loneKingMode = {1, White};
 
-        setUpGame(row.position);
+        EXPECT_EQ(setUpGame(row.position), row.playing) << row.name;
         EXPECT_EQ(setupText, row.setupText) << row.name;
         EXPECT_EQ(bookPlyLimit, row.bookPlyLimit) << row.name;
         EXPECT_EQ(loopState.sideToMove, row.sideToMove) << row.name;

@@ -18,7 +18,6 @@ namespace {
 // Sets the position up and plays the moves, given as coordinate moves separated by blanks.
 void startGame(const std::string& fen, const std::string& moves) {
     ASSERT_TRUE(setPosition(fen)) << fen;
-    game.ply = 0;
     std::istringstream words(moves);
     for (std::string move; words >> move;) playMove(move);
 }
@@ -26,7 +25,6 @@ void startGame(const std::string& fen, const std::string& moves) {
 // After each move, '1' when the position counts as drawn, else '0'.
 std::string drawnAfterEachMove(const std::string& fen, const std::string& moves) {
     EXPECT_TRUE(setPosition(fen)) << fen;
-    game.ply = 0;
     std::string verdicts;
     std::istringstream words(moves);
     for (std::string move; words >> move;) {

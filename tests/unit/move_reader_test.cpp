@@ -31,12 +31,9 @@ Reading read(const std::string& text) {
     return {played, output.text()};
 }
 
-// A new game from the position, with the book in use, and the texts read one after another.
+// A new game from the position, and the texts read one after another.
 void startGame(const std::string& fen, const std::string& texts = "") {
     ASSERT_TRUE(setPosition(fen)) << fen;
-    game.ply = 0;
-    playedMoves.clear();
-    bookPlyLimit = 0;
     std::istringstream words(texts);
     for (std::string text; words >> text;) ASSERT_TRUE(read(text).played) << text;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/front/front.h"
+
 using namespace tarn;
 
 namespace {
@@ -31,8 +33,7 @@ class Perft : public testing::TestWithParam<PerftCase> {};
 TEST_P(Perft, MatchesPublishedCount) {
     initFixedTables();
     const PerftCase& c = GetParam();
-    ASSERT_TRUE(setUpPosition(c.fen));
-    game.history.clear();
+    ASSERT_TRUE(setUpGame(c.fen));
     EXPECT_EQ(perft(game.setupSide, c.depth), c.nodes);
     EXPECT_TRUE(game.history.empty());
     EXPECT_EQ(game.ply, 0);

@@ -16,15 +16,11 @@ inline void useDefaultPieceValues() {
     loadPieceValueFile(name);
 }
 
-// A new game from the position: default values, lone-king mode off, no moves, the position's own
-// text recorded, the deadline inactive.
+// A new game from the position as "setboard" starts one, with the default values and the deadline
+// inactive.
 inline void newGame(const std::string& fen) {
     useDefaultPieceValues();
-    switchLoneKingModeOff();
     setPosition(fen);
-    game.ply = 0;
-    setupText = fen;
-    playedMoves.clear();
     deadlineActive = 0;
 }
 

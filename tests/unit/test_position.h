@@ -6,15 +6,14 @@
 #include <string>
 
 #include "engine/board/board.h"
+#include "engine/front/front.h"
 
 namespace tarn::test {
 
-// Sets up the position as a new game does: fixed tables, set-up, empty history.
+// Sets up a game from the position as "setboard" does, on the fixed tables of start-up.
 inline bool setPosition(const std::string& fen) {
     initFixedTables();
-    const bool playable = setUpPosition(fen);
-    game.history.clear();
-    return playable;
+    return setUpGame(fen);
 }
 
 inline Square square(const char* name) { return {name[1] - '1', name[0] - 'a'}; }
