@@ -92,6 +92,9 @@ struct GameState {
     int32_t ply = 0;
     int32_t fiftyCounter = 100;
     Side setupSide = White;
+    // The en-passant square of the set-up position (NoSquare when it has none); it holds while the
+    // history is empty, that is until the first move after the set-up.
+    Square setupEnPassant = NoSquare;
     char pieceLetters[2][7] = {};
 };
 
@@ -168,14 +171,15 @@ void takeBack(Piece& piece);
 // taken back is held again.
 void refreshCastlingLimits();
 
-// The square a pawn may capture en passant now, or NoSquare.
+// The square a pawn may capture en passant now, or NoSquare: the square a double step just passed
+// over, or before any move the set-up position's own.
 Square enPassantSquare();
 
 // --- Set-up -------------------------------------------------------------------------------------
 
 // Replaces the position with the one a FEN text describes ("normal", in any case, stands for the
-// start position). Lenient: unknown characters are skipped. Never writes outside the board or the
-// piece array. Answers whether the position is playable: exactly one king per side, nothing cut
+// start position). Lenient: unknown characters are skipped. The en-passant field is kept only when
+// it fits the placement. Never writes outside the board or the piece array. Answers whether the position is playable: exactly one king per side, nothing cut
 // off or overfilled, and the side not to move not in check. The history is left alone.
 bool setUpPosition(const std::string& text);
 

@@ -37,7 +37,7 @@ void shiftRook(int32_t rank, int32_t fromFile, int32_t toFile) {
 }  // namespace
 
 Square enPassantSquare() {
-    if (game.history.empty()) return NoSquare;
+    if (game.history.empty()) return game.setupEnPassant;
     const HistoryEntry& last = game.history.back();
     if (last.after.kind != Pawn) return NoSquare;
     const int32_t forward = game.sides[last.before.colour].forward;

@@ -31,6 +31,19 @@ void dropCastlingWithoutHomeSquares() {
     }
 }
 
+// The set-up's en-passant square, when it could follow a double step just played: the side to move
+// is the one that may capture, the other side's pawn stands just beyond the square, and the square
+// and the one the pawn came from are empty. Anything else stands for no square.
+Square checkedEnPassant(Square square, Side side) {
+    const int32_t forward = game.sides[side].forward;
+    const int32_t captureRank = side == White ? 5 : 2;
+    if (square.rank != captureRank || !onBoard(square)) return NoSquare;
+    const Piece* pawn = game.board[square.rank - forward][square.file];
+    const bool doubleStepped = pawn && pawn->kind == Pawn && pawn->colour == opponent(side);
+    const bool passedOver = !game.board[square.rank][square.file] && !game.board[square.rank + forward][square.file];
+    return doubleStepped && passedOver ? square : NoSquare;
+}
+
 bool hasOneKing(Side side) {
     const SideState& range = game.sides[side];
     int kings = 0;
@@ -63,6 +76,7 @@ bool setUpPosition(const std::string& text) {
     int field = Placement;
     int32_t rank = 7, file = 0, count = 0, clock = 0;
     Side side = White;
+    Square enPassant = NoSquare;
     bool cutOff = false;  // a piece that would stand off the board or beyond the piece array
     for (char c : position) {
         if (c == ' ') {
@@ -98,6 +112,10 @@ bool setUpPosition(const std::string& text) {
                 if (c == 'k') game.sides[Black].kingSideLimit = CastlingRightHeld;
                 if (c == 'q') game.sides[Black].queenSideLimit = CastlingRightHeld;
                 break;
+            case EnPassant:
+                if (c >= 'a' && c <= 'h') enPassant.file = c - 'a';
+                if (c >= '1' && c <= '8') enPassant.rank = c - '1';
+                break;
             case HalfMoveClock:
                 // Any clock of 100 or more is already a draw; capping it keeps the countdown exact
                 // for every meaningful value and free of overflow.
@@ -112,6 +130,7 @@ bool setUpPosition(const std::string& text) {
     game.ply = 0;
     game.fiftyCounter = 100 - clock;
     game.setupSide = side;
+    game.setupEnPassant = checkedEnPassant(enPassant, side);
     return !cutOff && hasOneKing(White) && hasOneKing(Black) && !isInCheck(opponent(side));
 }
 

@@ -231,6 +231,56 @@ TEST(EnPassant, TheSquareLivesForOneMoveAndThePawnIsRestored) {
     EXPECT_FALSE(canReach(blackPawn, square("e3")));
 }
 
+TEST(SetUpPosition, KeepsTheEnPassantFieldOnlyWhenADoubleStepCouldHaveLedThere) {
+    const struct {
+        const char* what;
+        const char* fen;
+        Square expected;
+    } rows[] = {
+        {"white to capture", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", square("f6")},
+        {"black to capture", "4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", square("d3")},
+        {"kept without a pawn that can take", "4k3/8/8/3p4/8/8/8/4K3 w - d6 0 1", square("d6")},
+        {"none", "4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", NoSquare},
+        {"the wrong side to move", "4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1", NoSquare},
+        {"a rank the double step never passes", "4k3/8/8/3pP3/8/8/8/4K3 w - d5 0 1", NoSquare},
+        {"no pawn beyond the square", "4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1", NoSquare},
+        {"the mover's own pawn beyond it", "4k3/8/8/3PP3/8/8/8/4K3 w - d6 0 1", NoSquare},
+        {"another piece beyond it", "4k3/8/8/3nP3/8/8/8/4K3 w - d6 0 1", NoSquare},
+        {"the square occupied", "4k3/8/3n4/3pP3/8/8/8/4K3 w - d6 0 1", NoSquare},
+        {"the square behind occupied", "4k3/3n4/8/3pP3/8/8/8/4K3 w - d6 0 1", NoSquare},
+        {"a file without a rank", "4k3/8/8/3pP3/8/8/8/4K3 w - d 0 1", NoSquare},
+        {"a rank without a file", "4k3/8/8/3pP3/8/8/8/4K3 w - 6 0 1", NoSquare},
+        {"off the board", "4k3/8/8/3pP3/8/8/8/4K3 w - i6 0 1", NoSquare},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(setPosition(row.fen)) << row.what;
+        EXPECT_EQ(enPassantSquare(), row.expected) << row.what;
+    }
+}
+
+TEST(EnPassant, TheSetUpSquareHoldsUntilTheFirstMove) {
+    ASSERT_TRUE(setPosition("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"));
+    Piece& whitePawn = pieceOn("e5");
+    Piece& blackPawn = pieceOn("d5");
+    EXPECT_TRUE(canReach(whitePawn, square("d6")));
+    EXPECT_EQ(targetsOf(whitePawn), (std::vector<std::string>{"d6", "e6"}));
+
+    whitePawn.targetRank = 5;  // d6: the take-back restores the target the move was made with
+    whitePawn.targetFile = 3;
+    const Snapshot before = Snapshot::take();
+    makeMove(whitePawn);
+    EXPECT_EQ(blackPawn.colour, NoSide);
+    EXPECT_EQ(pieceAt(square("d5")), nullptr);
+    takeBack(whitePawn);
+    EXPECT_EQ(Snapshot::take(), before);
+    EXPECT_EQ(enPassantSquare(), square("d6"));  // back at the set-up position
+
+    moveTo(pieceOn("e1"), square("e2"));
+    moveTo(pieceOn("e8"), square("e7"));
+    EXPECT_EQ(enPassantSquare(), NoSquare);
+    EXPECT_FALSE(canReach(whitePawn, square("d6")));
+}
+
 TEST(Castling, MovesTheRookAndTakeBackReturnsBoth) {
     ASSERT_TRUE(setPosition("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
     Piece& king = pieceOn("e1");
@@ -336,7 +386,7 @@ TEST(TakeBack, RestoresEveryMoveExactlyIncludingGeneratorFields) {
                             "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
                             "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3"}) {
         ASSERT_TRUE(setPosition(fen));
-        if (std::strstr(fen, "f6")) {  // recreate the double step so en passant is on offer
+        if (std::strstr(fen, "f6")) {  // the same position, its en-passant square from a double step played
             ASSERT_TRUE(setPosition("rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2"));
             moveTo(pieceOn("f7"), square("f5"));
         }
