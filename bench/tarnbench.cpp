@@ -54,7 +54,7 @@ int runPerft(const std::string& fen, int depth) {
 // signature does not depend on the folder the program runs in.
 void loadShippedPieceValues() {
     const std::string path =
-        (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "points01.dat").string();
+        (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / DefaultPieceFileName).string();
     std::string name = path;
     loadPieceValueFile(name.data());
     if (name.c_str() == path) {

@@ -51,6 +51,10 @@ constexpr int32_t PieceSlots = 64;
 constexpr int32_t MaxPieces = PieceSlots - 1;  // at least one empty record follows Black's range
 constexpr int32_t CastlingRightHeld = 1024;
 
+// The thinking budget a side starts with: 7 seconds a move, or 4 plies when told to use a depth.
+constexpr int32_t DefaultMoveTime = 7000;  // milliseconds
+constexpr int32_t DefaultSearchDepth = 4;  // plies
+
 struct SideState {
     int32_t engineSide = 0;
     int32_t pawnRank = 0;
@@ -62,8 +66,8 @@ struct SideState {
     int32_t lastPiece = -1;  // inclusive; always the side's king in a playable position
     int32_t kingSquare = 0;  // slot of the king record whose rank and file are the king's square
     uint8_t timedSearch = 1;
-    int32_t searchDepth = 4;
-    int32_t moveTime = 7000;
+    int32_t searchDepth = DefaultSearchDepth;
+    int32_t moveTime = DefaultMoveTime;
 };
 
 struct HistoryEntry {
@@ -102,6 +106,8 @@ struct GameState {
 extern GameState game;
 
 constexpr const char* StartPosition = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// The set-up text that stands for the start position, in any letter case.
+constexpr const char* NormalPosition = "normal";
 
 // --- Game state ---------------------------------------------------------------------------------
 

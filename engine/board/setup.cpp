@@ -70,7 +70,7 @@ Piece pieceFromLetter(char letter, int32_t rank, int32_t file) {
 
 bool setUpPosition(const std::string& text) {
     for (Piece& piece : game.pieces) piece = Piece{};
-    const std::string& position = toLowerAscii(text) == "normal" ? std::string(StartPosition) : text;
+    const std::string& position = toLowerAscii(text) == NormalPosition ? std::string(StartPosition) : text;
     for (SideState& side : game.sides) side.kingSideLimit = side.queenSideLimit = -1;
 
     int field = Placement;

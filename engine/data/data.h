@@ -9,6 +9,12 @@
 
 namespace tarn {
 
+// The data files' names when tarn.ini names no others.
+constexpr const char* DefaultPieceFileName = "points01.dat";
+constexpr const char* DefaultBookFileName = "open01.dat";
+// What a loader writes into its caller's name buffer when the file cannot be used.
+constexpr const char* CorruptFileName = "Corrupt";
+
 // Values by kind (King to Pawn), rank and file, drawn from White's side.
 struct PieceValueTable {
     int32_t values[6][8][8] = {};

@@ -72,7 +72,7 @@ void loadOpeningBook(char* nameBuffer) {
     std::ifstream in(nameBuffer, std::ios::binary);
     int32_t version = 0;
     if (!(in >> version) || version != FormatVersion) {
-        copyBounded("Corrupt", nameBuffer);
+        copyBounded(CorruptFileName, nameBuffer);
         return;
     }
     int64_t depth = 0;

@@ -51,7 +51,7 @@ bool readTable(std::istream& in) {
 void loadPieceValueFile(char* nameBuffer) {
     std::ifstream in(nameBuffer);
     if (readTable(in)) return;
-    copyBounded("Corrupt", nameBuffer);
+    copyBounded(CorruptFileName, nameBuffer);
     for (int32_t kind = 0; kind < KindCount; ++kind) {
         for (auto& rank : pieceValues.values[kind]) {
             for (int32_t& entry : rank) entry = DefaultValues[kind];

@@ -2,6 +2,7 @@
 // and the moves of the interface.
 #include <cstring>
 
+#include "engine/data/data.h"
 #include "engine/front/front.h"
 #include "engine/front/protocol_texts.h"
 #include "engine/notation/notation.h"
@@ -10,10 +11,6 @@
 namespace tarn {
 
 namespace {
-
-constexpr const char* NormalPosition = "normal";
-// What a data-file loader writes into its name buffer when the file cannot be used.
-constexpr const char* CorruptFileName = "Corrupt";
 
 // The last move is taken back by the piece standing on its destination.
 void takeBackLastMove() { takeBack(*pieceAt(game.history.back().after.square())); }

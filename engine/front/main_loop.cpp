@@ -11,15 +11,6 @@
 
 namespace tarn {
 
-namespace {
-
-constexpr int32_t DefaultMoveTime = 7000;  // milliseconds
-constexpr int32_t DefaultSearchDepth = 4;  // plies
-constexpr const char* DefaultPieceFileName = "points01.dat";
-constexpr const char* DefaultBookFileName = "open01.dat";
-
-}  // namespace
-
 LoopState loopState;
 
 void startUp() {
@@ -36,7 +27,7 @@ void startUp() {
     game.sides[Black].engineSide = 1;
 
     copyBounded(DefaultPieceFileName, pieceFileName);
-    setupText = "normal";
+    setupText = NormalPosition;
     copyBounded(DefaultBookFileName, bookFileName);
     readSettingsFile(pieceFileName, bookFileName);
     loadPieceValueFile(pieceFileName);

@@ -5,8 +5,9 @@ namespace tarn {
 
 int32_t bookPlyLimit = 0;
 std::vector<std::string> playedMoves;
-std::string setupText = "normal";
-char pieceFileName[NameBufferSize] = "points01.dat";
-char bookFileName[NameBufferSize] = "open01.dat";
+std::string setupText = NormalPosition;
+// Filled at start-up with the default names, before tarn.ini is read.
+char pieceFileName[NameBufferSize] = {};
+char bookFileName[NameBufferSize] = {};
 
 }  // namespace tarn

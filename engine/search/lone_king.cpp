@@ -24,7 +24,7 @@ void updateLoneKingMode() {
     // Material only falls away by a capture, so the test runs right after one, or in a set-up
     // position before its first move.
     const bool afterCapture = !game.history.empty() && game.history.back().capturedRef != nullptr;
-    const bool freshSetup = game.history.empty() && setupText != "normal";
+    const bool freshSetup = game.history.empty() && setupText != NormalPosition;
     if (!afterCapture && !freshSetup) return;
     for (Side side : {White, Black}) {
         if (hasOnlyKing(side)) {
