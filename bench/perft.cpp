@@ -20,13 +20,14 @@ uint64_t perft(Side side, int32_t depth) {
     if (depth <= 0) return 1;
     uint64_t nodes = 0;
     refreshCastlingLimits();
+    const bool inCheck = isInCheck(side);
     const SideState& range = game.sides[side];
     for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
         Piece& piece = game.pieces[slot];
         if (piece.colour != side) continue;
         for (startMoves(piece); piece.targetRank != NoSquare.rank; nextMove(piece)) {
             makeMove(piece);
-            if (isInCheck(side)) {
+            if (kingAttackedAfterMove(piece, inCheck)) {
                 takeBack(piece);
             } else if (piece.kind == PromotedPawn) {
                 for (int i = 0; i < 4; ++i) {

@@ -55,4 +55,11 @@ bool runFixedDepthSearch(const std::string& fen, int32_t depth, SearchRun& run) 
     return true;
 }
 
+std::vector<SearchRun> runBenchSuite() {
+    seedRandom(1);
+    std::vector<SearchRun> runs(BenchPositionCount);
+    for (int32_t i = 0; i < BenchPositionCount; ++i) runFixedDepthSearch(BenchPositions[i], BenchDepth, runs[i]);
+    return runs;
+}
+
 }  // namespace tarn

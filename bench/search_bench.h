@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tarn {
 
@@ -22,5 +23,13 @@ bool runFixedDepthSearch(const std::string& fen, int32_t depth, SearchRun& run);
 constexpr int32_t BenchDepth = 5;
 extern const char* const BenchPositions[];
 extern const int32_t BenchPositionCount;
+
+// The total node count of the bench suite: the signature of the search's tree, which a change that
+// only makes the engine faster must leave as it is.
+constexpr uint64_t BenchSignature = 3941728;
+
+// Runs the bench suite, the random generator seeded with 1 first, and answers one run per position,
+// in order. The piece values must be loaded.
+std::vector<SearchRun> runBenchSuite();
 
 }  // namespace tarn

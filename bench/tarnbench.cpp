@@ -79,15 +79,11 @@ int runSearch(const std::string& fen, int depth) {
 
 int runBench() {
     loadShippedPieceValues();
-    seedRandom(1);
+    const std::vector<SearchRun> runs = runBenchSuite();
     uint64_t totalNodes = 0;
     double totalMs = 0;
     for (int32_t i = 0; i < BenchPositionCount; ++i) {
-        SearchRun run;
-        if (!runFixedDepthSearch(BenchPositions[i], BenchDepth, run)) {
-            std::printf("unplayable position: %s\n", BenchPositions[i]);
-            return 1;
-        }
+        const SearchRun& run = runs[i];
         std::printf("%2d  %-6s %10llu  %s\n", i + 1, run.move.c_str(), static_cast<unsigned long long>(run.nodes),
                     BenchPositions[i]);
         totalNodes += run.nodes;

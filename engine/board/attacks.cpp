@@ -121,6 +121,34 @@ bool isInCheck(Side side) {
     return false;
 }
 
+bool kingAttackedAfterMove(const Piece& piece, bool wasInCheck) {
+    const Side side = piece.colour;
+    const HistoryEntry& last = game.history.back();
+    const Piece* taken = last.capturedRef;
+    // A king move, castling included, and en passant (which empties a second square) take the
+    // full test, as does a side that was in check already.
+    if (wasInCheck || piece.kind == King || (taken && taken->rank != piece.rank)) {
+        return isInCheck(side);
+    }
+
+    // Otherwise only the square the piece left has been emptied, so only a slider on the line from
+    // the king through that square can attack the king now: the first piece beyond the king on
+    // that line decides.
+    const Square king = kingSquare(side);
+    const int32_t rankDelta = last.before.rank - king.rank, fileDelta = last.before.file - king.file;
+    const bool diagonal = absolute(rankDelta) == absolute(fileDelta);
+    if (!diagonal && rankDelta != 0 && fileDelta != 0) return false;
+    const int32_t rankStep = sign(rankDelta), fileStep = sign(fileDelta);
+    const PieceKind slider = diagonal ? Bishop : Rook;
+    for (int32_t rank = king.rank + rankStep, file = king.file + fileStep; onBoard(rank, file);
+         rank += rankStep, file += fileStep) {
+        if (const Piece* occupant = game.board[rank][file]) {
+            return occupant->colour != side && (occupant->kind == slider || occupant->kind == Queen);
+        }
+    }
+    return false;
+}
+
 bool leavesKingAttacked(Piece& piece, Square square) {
     ++game.ply;
     moveTo(piece, square);

@@ -157,6 +157,11 @@ bool canReach(Piece& piece, Square square);
 // Some piece of the other side can reach the side's king.
 bool isInCheck(Side side);
 
+// Right after the piece's move was made (the last history entry is its move): its own king is
+// attacked, the same answer as isInCheck for its side. Given whether that side was in check
+// before the move, most moves are decided by one line from the king.
+bool kingAttackedAfterMove(const Piece& piece, bool wasInCheck);
+
 // After moving the piece to the square its own king is attacked. Makes the move and takes it back;
 // the piece's target is left on the square.
 bool leavesKingAttacked(Piece& piece, Square square);

@@ -110,6 +110,7 @@ float search(Side side, int32_t depth, float alpha, float beta, bool isRoot) {
     Node node{side, depth, alpha, beta, isRoot};
     bool anyLegalMove = false;
     refreshCastlingLimits();
+    const bool inCheck = isInCheck(side);
     const int32_t lastSlot = game.sides[side].lastPiece;
     for (int32_t slot = game.sides[side].firstPiece; slot <= lastSlot && !timeIsUp(); ++slot) {
         Piece& piece = game.pieces[slot];
@@ -117,7 +118,7 @@ float search(Side side, int32_t depth, float alpha, float beta, bool isRoot) {
         for (startMoves(piece); piece.targetRank != NoSquare.rank && !timeIsUp(); nextMove(piece)) {
             const Square target = piece.target();
             makeMove(piece);
-            if (isInCheck(side)) {
+            if (kingAttackedAfterMove(piece, inCheck)) {
                 takeBack(piece);
             } else if (piece.kind != PromotedPawn) {
                 anyLegalMove = true;
@@ -149,7 +150,7 @@ float search(Side side, int32_t depth, float alpha, float beta, bool isRoot) {
         }
     }
 
-    if (!anyLegalMove) return isInCheck(side) ? matedScore(depth) : 1.0f;
+    if (!anyLegalMove) return inCheck ? matedScore(depth) : 1.0f;
     // Every move scoring below alpha returns half of it: the parent's reciprocal then lies above
     // its beta.
     return node.alphaReached ? node.alpha : static_cast<float>(node.alpha / 2.0);

@@ -1,0 +1,40 @@
+// The bench suite's tree is the search's fingerprint: a change that only makes the engine faster
+// leaves every node count and every chosen move as recorded, run after run.
+#include "bench/search_bench.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data_files_test.h"
+#include "engine/data/data.h"
+
+using namespace tarn;
+using namespace tarn::test;
+
+namespace {
+
+// The move chosen in each bench position, in the suite's order.
+const char* const BenchMoves[] = {"e4", "Ng4", "Nc6", "dxe6", "Bg5", "Bh6", "Rd3", "g4", "Kb2", "Ke2"};
+
+}  // namespace
+
+TEST(BenchSuite, WalksTheRecordedTreeTwiceAlike) {
+    initFixedTables();
+    std::string name = shippedDataFile("points01.dat");
+    const std::string path = name;
+    loadPieceValueFile(name.data());
+    ASSERT_EQ(std::string(name.c_str()), path);
+    ASSERT_EQ(BenchPositionCount, static_cast<int32_t>(std::size(BenchMoves)));
+
+    const std::vector<SearchRun> first = runBenchSuite();
+    const std::vector<SearchRun> second = runBenchSuite();
+    uint64_t signature = 0;
+    for (int32_t i = 0; i < BenchPositionCount; ++i) {
+        EXPECT_EQ(first[i].move, BenchMoves[i]) << BenchPositions[i];
+        EXPECT_EQ(second[i].move, first[i].move) << BenchPositions[i];
+        EXPECT_EQ(second[i].nodes, first[i].nodes) << BenchPositions[i];
+        signature += first[i].nodes;
+    }
+    EXPECT_EQ(signature, BenchSignature);
+}

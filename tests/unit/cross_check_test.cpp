@@ -1,0 +1,90 @@
+// The fast answers that the search and perft rely on agree with the full computation at every node
+// of a few perft trees: the legality test that knows the move against the full check test.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "engine/board/board.h"
+#include "test_position.h"
+
+using namespace tarn;
+using namespace tarn::test;
+
+namespace {
+
+constexpr PieceKind PromotionKinds[] = {Queen, Bishop, Knight, Rook};
+
+struct Walk {
+    uint64_t moves = 0;
+    uint64_t disagreements = 0;
+    std::string first;  // the first disagreement found
+
+    void compare(bool fast, bool full, const char* what, const Piece& piece) {
+        if (fast == full) return;
+        if (disagreements++ == 0) {
+            std::ostringstream text;
+            text << what << ": fast " << fast << ", full " << full << ", piece kind " << piece.kind << " to "
+                 << piece.rank << "," << piece.file << " at ply " << game.ply;
+            first = text.str();
+        }
+    }
+};
+
+// Walks the legal move tree as perft does and compares the fast answers with the full ones after
+// every move made.
+void walk(Side side, int32_t depth, Walk& result) {
+    if (depth <= 0) return;
+    refreshCastlingLimits();
+    const bool inCheck = isInCheck(side);
+    const SideState& range = game.sides[side];
+    for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
+        Piece& piece = game.pieces[slot];
+        if (piece.colour != side) continue;
+        for (startMoves(piece); piece.target() != NoSquare; nextMove(piece)) {
+            makeMove(piece);
+            ++result.moves;
+            const bool attacked = isInCheck(side);
+            result.compare(kingAttackedAfterMove(piece, inCheck), attacked, "own king attacked", piece);
+            if (!attacked) {
+                const bool promotes = piece.kind == PromotedPawn;
+                for (int32_t i = 0; i < (promotes ? 4 : 1); ++i) {
+                    if (i > 0) makeMove(piece);
+                    if (promotes) piece.kind = PromotionKinds[i];
+                    ++game.ply;
+                    walk(opponent(side), depth - 1, result);
+                    --game.ply;
+                    if (i < 3 && promotes) takeBack(piece);
+                }
+            }
+            takeBack(piece);
+            refreshCastlingLimits();
+        }
+    }
+}
+
+struct WalkCase {
+    const char* fen;
+    int32_t depth;
+};
+
+const WalkCase WalkCases[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3},
+};
+
+}  // namespace
+
+TEST(CrossCheck, FastAnswersAgreeWithFullOnesOnEveryNode) {
+    for (const WalkCase& c : WalkCases) {
+        ASSERT_TRUE(setPosition(c.fen));
+        Walk result;
+        walk(game.setupSide, c.depth, result);
+        EXPECT_EQ(result.disagreements, 0u) << c.fen << ": " << result.first;
+        EXPECT_GT(result.moves, 1000u) << c.fen;
+        EXPECT_TRUE(game.history.empty());
+    }
+}
