@@ -21,6 +21,7 @@ std::string_view listPrefixOf(const std::string& line) {
 
 SettingsUpdate updateInstalledFlag(const Lines& settings) {
     SettingsUpdate update;
+    bool recorded = false;  // some "installed" setting holds a value this run reads or rewrites
     for (const std::string& read : settings) {
         // Empty lines and section lines ("[" first) never have the key "installed", so like every
         // other line they are only trimmed.
@@ -28,6 +29,7 @@ SettingsUpdate updateInstalledFlag(const Lines& settings) {
         const std::size_t equals = line.find('=');
         const bool hasValue = equals != std::string::npos && equals + 1 < line.size();
         if (hasValue && toLowerAscii(trimBlanks(line.substr(0, equals))) == InstalledKey) {
+            recorded = true;
             if (toLowerAscii(trimBlanks(line.substr(equals + 1))) == InstalledValue) {
                 update.installationDue = false;
             } else {
@@ -36,7 +38,15 @@ SettingsUpdate updateInstalledFlag(const Lines& settings) {
         }
         update.lines.push_back(std::move(line));
     }
+    if (!recorded) update.lines.emplace_back(InstalledLine);
     return update;
+}
+
+bool holdsProgramList(const Lines& winboard) {
+    for (const std::string& line : winboard) {
+        if (!listPrefixOf(line).empty()) return true;
+    }
+    return false;
 }
 
 Lines insertIntoProgramLists(const Lines& winboard) {

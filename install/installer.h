@@ -37,12 +37,17 @@ std::string readRawLine(std::istream& in);
 std::optional<Lines> readLines(const std::filesystem::path& file);
 
 // tarn.ini's new contents: every line trimmed of blanks, and every "installed" setting whose value
-// is not "true" replaced by "Installed=TRUE". Section lines and settings without a value stay.
+// is not "true" replaced by "Installed=TRUE". Section lines and settings without a value stay. A
+// file without an "installed" setting gets the line "Installed=TRUE" at its end, so that the next
+// run finds the installation recorded.
 struct SettingsUpdate {
     Lines lines;
     bool installationDue = true;  // false when an "installed" setting already says "true"
 };
 SettingsUpdate updateInstalledFlag(const Lines& settings);
+
+// Some line of winboard.ini begins with a list prefix, so the engine's name has a place to go.
+bool holdsProgramList(const Lines& winboard);
 
 // winboard.ini's new contents: a line that begins with a list prefix becomes the prefix with the
 // quoted engine name, followed by the rest of that line on a line of its own. Every other line is

@@ -20,6 +20,7 @@ constexpr std::string_view HowToRun =
 constexpr std::string_view CannotRead = "Cannot read ";
 constexpr std::string_view CannotWrite = "Cannot write ";
 constexpr std::string_view NothingChanged = "; nothing was changed";
+constexpr std::string_view NoProgramList = "winboard.ini holds no program list; nothing was changed";
 constexpr std::string_view SettingsNotMarked =
     "; winboard.ini was changed, but tarn.ini does not record the installation";
 
@@ -53,6 +54,11 @@ int runInstaller() {
 
     const std::optional<Lines> winboard = readLines(WinboardFile);
     if (!winboard) return fail(CannotRead, WinboardFile);
+    // Without a list line there is nowhere to register the engine, and tarn.ini must not record it.
+    if (!holdsProgramList(*winboard)) {
+        say({NoProgramList});
+        return EXIT_FAILURE;
+    }
     PendingFile newWinboard{std::filesystem::path(WinboardFile)};
 
     // Both new files are complete before either replaces its original, and winboard.ini goes
