@@ -30,7 +30,31 @@ std::optional<Lines> readLines(const fs::path& file) {
     return lines;
 }
 
-PendingFile::PendingFile(fs::path target) : target_(std::move(target)), temporary_(target_) {
+namespace {
+
+// The file a symbolic link leads to, through any chain of links; any other path as it is.
+fs::path throughLinks(fs::path file) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(file, error))) return file;
+    fs::path resolved = fs::canonical(file, error);
+    return error ? file : resolved;
+}
+
+// The user may write the file. A file whose permissions let nobody write it counts as read-only
+// also for an administrator, whom the system would let write it; otherwise the file must open for
+// appending, which asks the system for the user's own rights and changes nothing.
+bool mayWrite(const fs::path& file) {
+    std::error_code error;
+    const fs::perms permissions = fs::status(file, error).permissions();
+    if (error) return false;
+    constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((permissions & anyWrite) == fs::perms::none) return false;
+    return std::ofstream(file, std::ios::app).is_open();
+}
+
+}  // namespace
+
+PendingFile::PendingFile(fs::path target) : target_(throughLinks(std::move(target))), temporary_(target_) {
     temporary_ += ".tmp";
 }
 
@@ -45,6 +69,10 @@ bool PendingFile::write(const Lines& lines) {
     std::error_code error;
     const fs::file_type existing = fs::symlink_status(temporary_, error).type();
     if (existing != fs::file_type::not_found && existing != fs::file_type::regular) return false;
+    // A link that leads nowhere is not replaced by a file; a file the user may not write stays.
+    const fs::file_type target = fs::symlink_status(target_, error).type();
+    if (target == fs::file_type::symlink) return false;
+    if (target == fs::file_type::regular && !mayWrite(target_)) return false;
 
     std::ofstream out(temporary_);  // text mode: each '\n' becomes the platform's line end
     if (!out.is_open()) return false;

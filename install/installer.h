@@ -55,7 +55,8 @@ bool holdsProgramList(const Lines& winboard);
 Lines insertIntoProgramLists(const Lines& winboard);
 
 // New contents for a file, written to a temporary file beside it (its name plus ".tmp") and then
-// renamed over it in one step. The temporary file is removed again unless it replaced the file.
+// renamed over it in one step. The temporary file is removed again unless it replaced the file. A
+// symbolic link is edited through: the file it leads to is replaced, and the link stays.
 class PendingFile {
 public:
     explicit PendingFile(std::filesystem::path target);
@@ -64,7 +65,7 @@ public:
     PendingFile& operator=(const PendingFile&) = delete;
 
     // Writes the lines, each followed by a line end, and closes the temporary file, keeping the
-    // target's permissions; false when any step fails.
+    // target's permissions; false when any step fails or the user may not write the target.
     bool write(const Lines& lines);
 
     // Renames the written temporary file over the target; false when that fails or nothing was

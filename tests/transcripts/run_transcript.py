@@ -10,8 +10,11 @@ A case file is a list of sections, each opened by a line starting with "-- ":
   -- expect file NAME [OPTS]  a file that must hold exactly these lines after the run
   -- expect missing NAME   a file that must not exist after the run
   -- dir NAME              a folder created before the run
+  -- link NAME TARGET      a symbolic link created before the run, leading to TARGET
+  -- expect link NAME TARGET  NAME must still be a symbolic link leading to TARGET after the run
   -- copy PATH [NAME]      a file of the repository copied into the folder before the run
-OPTS for files: crlf (lines end with CR LF), noeol (the last line has no line end), empty (no lines).
+OPTS for files: crlf (lines end with CR LF), noeol (the last line has no line end), empty (no lines),
+readonly (a created file that its permissions let nobody write).
 Empty lines at the end of a section only separate it from the next, unless the section's head
 carries the option exact (for example "-- output exact"): then they belong to the section, so that
 output or a file that ends with empty lines can be written down.
@@ -82,8 +85,13 @@ def main():
             elif kind == "status":
                 expected_status = int(head[1])
             elif kind == "file":
-                with open(os.path.join(folder, head[1]), "wb") as f:
+                path = os.path.join(folder, head[1])
+                with open(path, "wb") as f:
                     f.write(body_bytes(section_lines(lines, head[2:]), head[2:]))
+                if "readonly" in head[2:]:
+                    os.chmod(path, 0o444)
+            elif kind == "link":
+                os.symlink(head[2], os.path.join(folder, head[1]))
             elif kind == "dir":
                 os.makedirs(os.path.join(folder, head[1]), exist_ok=True)
             elif kind == "copy":
@@ -113,6 +121,10 @@ def main():
             failures.append(f"exit status {run.returncode}, expected {expected_status}")
         for head, lines in checks:
             path = os.path.join(folder, head[1])
+            if head[0] == "link":
+                if not os.path.islink(path) or os.readlink(path) != head[2]:
+                    failures.append(f"{head[1]} is no longer a link to {head[2]}")
+                continue
             if head[0] == "missing":
                 if os.path.exists(path):
                     failures.append(f"{head[1]} exists")

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#if defined(__unix__)
+#include <unistd.h>
+#endif
 
 using namespace tarn::installer;
 namespace fs = std::filesystem;
@@ -78,6 +81,63 @@ TEST_F(InstallerPendingFile, NeverWritesThroughALinkAtTheTemporaryName) {
     EXPECT_EQ(contents(folder / "elsewhere"), "keep\n");
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(temporary())));
     EXPECT_EQ(contents(target()), "old\n");
+}
+
+TEST_F(InstallerPendingFile, EditsTheFileAChainOfLinksLeadsToAndKeepsTheLinks) {
+    fs::create_directory(folder / "real");
+    put(folder / "real" / "winboard.ini", "old\n");
+    fs::create_symlink("real/winboard.ini", folder / "middle.ini");
+    fs::create_symlink("middle.ini", target());
+    {
+        PendingFile file(target());
+        ASSERT_TRUE(file.write({"new"}));
+        EXPECT_TRUE(fs::exists(folder / "real" / "winboard.ini.tmp"));
+        EXPECT_FALSE(fs::exists(temporary()));
+        ASSERT_TRUE(file.replaceTarget());
+    }
+    EXPECT_EQ(contents(folder / "real" / "winboard.ini"), "new\n");
+    EXPECT_EQ(fs::read_symlink(target()), "middle.ini");
+    EXPECT_EQ(fs::read_symlink(folder / "middle.ini"), "real/winboard.ini");
+    EXPECT_FALSE(fs::exists(folder / "real" / "winboard.ini.tmp"));
+}
+
+TEST_F(InstallerPendingFile, NeverReplacesALinkThatLeadsNowhere) {
+    fs::create_symlink("gone.ini", target());
+    {
+        PendingFile file(target());
+        EXPECT_FALSE(file.write({"new"}));
+        EXPECT_FALSE(file.replaceTarget());
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target())));
+    EXPECT_FALSE(fs::exists(temporary()));
+}
+
+TEST_F(InstallerPendingFile, RefusesAFileItsPermissionsLetNobodyWrite) {
+    put(target(), "old\n");
+    fs::permissions(target(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    {
+        PendingFile file(target());
+        EXPECT_FALSE(file.write({"new"}));
+        EXPECT_FALSE(file.replaceTarget());
+    }
+    EXPECT_EQ(contents(target()), "old\n");
+    EXPECT_FALSE(fs::exists(temporary()));
+}
+
+TEST_F(InstallerPendingFile, RefusesAFileTheUserMayNotWriteThoughOthersMay) {
+#if defined(__unix__)
+    if (geteuid() == 0) GTEST_SKIP() << "running as root, whom the system lets write any file";
+#endif
+    put(target(), "old\n");
+    // Writable for the group only: the owner, this user, may not write it.
+    fs::permissions(target(), fs::perms::owner_read | fs::perms::group_read | fs::perms::group_write);
+    {
+        PendingFile file(target());
+        EXPECT_FALSE(file.write({"new"}));
+        EXPECT_FALSE(file.replaceTarget());
+    }
+    EXPECT_EQ(contents(target()), "old\n");
+    EXPECT_FALSE(fs::exists(temporary()));
 }
 
 }  // namespace
