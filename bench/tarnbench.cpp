@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "bench/perft.h"
 #include "bench/search_bench.h"
+#include "bench/shipped_data.h"
 #include "engine/board/board.h"
 #include "engine/data/data.h"
 #include "engine/front/front.h"
@@ -53,8 +53,7 @@ int runPerft(const std::string& fen, int depth) {
 // The searches use the piece values shipped in the repository's data folder, so that the
 // signature does not depend on the folder the program runs in.
 void loadShippedPieceValues() {
-    const std::string path =
-        (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / DefaultPieceFileName).string();
+    const std::string path = shippedDataFile(DefaultPieceFileName);
     std::string name = path;
     loadPieceValueFile(name.data());
     if (name.c_str() == path) {

@@ -4,21 +4,11 @@
 #include <fstream>
 #include <utility>
 
+#include "engine/text/text.h"
+
 namespace tarn::installer {
 
 namespace fs = std::filesystem;
-
-std::string readRawLine(std::istream& in) {
-    std::string line;
-    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
-        if (c == '\n') {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            break;
-        }
-        line.push_back(static_cast<char>(c));
-    }
-    return line;
-}
 
 std::optional<Lines> readLines(const fs::path& file) {
     std::ifstream in(file);

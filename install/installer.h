@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +26,6 @@ inline constexpr std::string_view InstalledLine = "Installed=TRUE";
 inline constexpr std::string_view FirstListPrefix = "/firstChessProgramNames={";
 inline constexpr std::string_view SecondListPrefix = "/secondChessProgramNames={";
 inline constexpr std::string_view EngineName = "Tarn's Chess";
-
-// The next line up to its line feed or the end of the input, without the line feed or a carriage
-// return directly before it. Nothing is trimmed, and empty lines are returned like any other.
-std::string readRawLine(std::istream& in);
 
 // Every line of the file, in order; a line feed at the very end begins no further line. Nothing
 // when the file cannot be opened or read.

@@ -5,10 +5,7 @@
 
 namespace tarn {
 
-namespace {
-
-// One line up to its line feed or the end of the input; a CR directly before the LF is dropped.
-std::string readOneLine(std::istream& in) {
+std::string readRawLine(std::istream& in) {
     std::string line;
     for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
         if (c == '\n') {
@@ -20,11 +17,9 @@ std::string readOneLine(std::istream& in) {
     return line;
 }
 
-}  // namespace
-
 std::string readLine(std::istream& in) {
-    std::string line = readOneLine(in);
-    while (line.empty() && in.good()) line = readOneLine(in);
+    std::string line = readRawLine(in);
+    while (line.empty() && in.good()) line = readRawLine(in);
     return line;
 }
 
@@ -44,8 +39,6 @@ Words splitWords(const std::string& line) {
 }
 
 Words readWords(std::istream& in) { return splitWords(readLine(in)); }
-
-Words readWords() { return readWords(std::cin); }
 
 void writeLine(const std::string& text) {
     std::cout << text << '\n';

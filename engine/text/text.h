@@ -15,6 +15,11 @@ using Words = std::vector<std::string>;
 constexpr int NameBufferSize = 13;
 constexpr int NameLength = NameBufferSize - 1;
 
+// The next line of the stream up to its line feed or the end of the input, without the line feed
+// or a carriage return directly before it. Nothing is trimmed, and an empty line is returned like
+// any other.
+std::string readRawLine(std::istream& in);
+
 // The next non-empty line of the stream, without its line end (a carriage return directly before
 // the line feed is dropped too). An empty result means the input has ended or failed.
 std::string readLine(std::istream& in);
@@ -22,9 +27,8 @@ std::string readLine(std::istream& in);
 // Splits a line at every blank; blanks are not merged, so two in a row give an empty word.
 Words splitWords(const std::string& line);
 
-// The words of the next line of the stream (standard input by default); empty at the end of input.
+// The words of the next line of the stream; empty at the end of input.
 Words readWords(std::istream& in);
-Words readWords();
 
 // Writes the text and a line end to standard output and flushes at once.
 void writeLine(const std::string& text);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/shipped_data.h"
 #include "engine/text/text.h"
 
 namespace tarn::test {
@@ -43,12 +44,6 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path saved_;
 };
-
-// The shipped data file of the repository with the given name.
-inline std::string shippedDataFile(const std::string& name) {
-    // TARN_TEST_DATA names the tests' own data folder; the shipped files lie in the top folder.
-    return (std::filesystem::path(TARN_TEST_DATA).parent_path().parent_path() / "data" / name).string();
-}
 
 inline std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

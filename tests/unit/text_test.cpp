@@ -21,6 +21,16 @@ TEST(ReadLine, KeepsCarriageReturnNotBeforeLineFeed) {
     EXPECT_EQ(readLine(in), "a\rb");
 }
 
+TEST(ReadRawLine, ReturnsEveryLineAsItStandsButItsLineEnd) {
+    std::istringstream in("  a \n\n\r\nb\rc\r\nlast\r");
+    EXPECT_EQ(readRawLine(in), "  a ");
+    EXPECT_EQ(readRawLine(in), "");  // empty lines are lines too
+    EXPECT_EQ(readRawLine(in), "");
+    EXPECT_EQ(readRawLine(in), "b\rc");
+    EXPECT_EQ(readRawLine(in), "last\r");  // a carriage return not before a line feed stays
+    EXPECT_EQ(readRawLine(in), "");
+}
+
 TEST(SplitWords, BlanksAreNotMerged) {
     const struct {
         const char* line;
