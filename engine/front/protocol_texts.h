@@ -48,8 +48,7 @@ constexpr const char* IllegalPositionReply = "tellusererror Illegal position";
 
 constexpr const char* WhiteMatesResult = "1-0 {White mates}";
 constexpr const char* BlackMatesResult = "0-1 {Black mates}";
-// The leading blank is part of the line.
-constexpr const char* StalemateResult = " Stalemate";
+constexpr const char* StalemateResult = "1/2-1/2 {Stalemate}";
 constexpr const char* DrawResult = "1/2-1/2 {Draw}";
 
 }  // namespace tarn
