@@ -36,15 +36,13 @@ bool isCentral(const Piece& piece) {
 }
 
 // Fixed material of the strong side, with a bonus for a central king close to the lone king.
-int32_t strongWorth(Side strong, bool& hasMaterial) {
+int32_t strongWorth(Side strong) {
     const SideState& range = game.sides[strong];
     int32_t worth = 0;
-    hasMaterial = false;
     for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
         const Piece& piece = game.pieces[slot];
         if (piece.colour != strong) continue;
         const bool backRank = piece.rank == 0 || piece.rank == 7;
-        if (piece.kind != King) hasMaterial = true;
         switch (piece.kind) {
             case King: worth += isCentral(piece) ? 350 - 10 * kingDistance() : 0; break;
             case Queen: worth += 900; break;
@@ -78,10 +76,9 @@ float evaluate(Side side) {
         return ratio(static_cast<double>(sideWorth(side)), static_cast<double>(sideWorth(opponent(side))));
     }
     const Side strong = static_cast<Side>(loneKingMode.strongSide);
-    bool hasMaterial = false;
-    const int32_t d = strongWorth(strong, hasMaterial);
-    // Two bare kings are balance, whichever side the mode counts as strong.
-    if (!hasMaterial) return 1.0f;
+    const int32_t d = strongWorth(strong);
+    // Nothing to divide by: two bare kings with the strong king off the centre. Balance.
+    if (d == 0) return 1.0f;
     const int32_t g = loneKingWorth(opponent(strong));
     return side == strong ? ratio(d, g) : ratio(g, d);
 }

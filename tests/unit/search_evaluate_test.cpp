@@ -87,14 +87,26 @@ TEST(EvaluateLoneKing, StrongSideAgainstTheLoneKing) {
     }
 }
 
-TEST(EvaluateLoneKing, TwoBareKingsAreBalanceForEitherSide) {
-    // White is tested first, so Black counts as the strong side; its king stands off the centre
-    // (worth 0) or in it (worth above 0): both are balance.
-    for (const char* fen : {"k7/8/8/8/8/8/8/7K w - - 0 1", "8/8/8/3k4/8/8/8/7K b - - 0 1"}) {
-        loneKingGame(fen);
-        EXPECT_EQ(loneKingMode.strongSide, Black) << fen;
-        EXPECT_EQ(evaluate(White), 1.0f) << fen;
-        EXPECT_EQ(evaluate(Black), 1.0f) << fen;
+TEST(EvaluateLoneKing, TwoBareKings) {
+    // White is tested first, so Black counts as the strong side. Its king adds worth only on the
+    // central squares; off them its worth is 0 and the position is balance.
+    const struct {
+        const char* name;
+        const char* fen;
+        int32_t strong;  // d, 0 for balance
+        int32_t lone;    // g
+    } cases[] = {
+        {"strong king in a corner", "k7/8/8/8/8/8/8/7K w - - 0 1", 0, 0},
+        {"strong king on the edge next to the lone king", "8/8/8/8/8/8/6k1/7K b - - 0 1", 0, 0},
+        {"strong king central, lone king in a corner", "8/8/8/3k4/8/8/8/7K b - - 0 1", 310, 240},
+        {"both kings central, opposed", "8/8/3k4/8/3K4/8/8/8 w - - 0 1", 330, 300},
+    };
+    for (const auto& c : cases) {
+        loneKingGame(c.fen);
+        EXPECT_EQ(loneKingMode.strongSide, Black) << c.name;
+        const bool balance = c.strong == 0;
+        EXPECT_EQ(evaluate(Black), balance ? 1.0f : static_cast<float>(static_cast<double>(c.strong) / c.lone)) << c.name;
+        EXPECT_EQ(evaluate(White), balance ? 1.0f : static_cast<float>(static_cast<double>(c.lone) / c.strong)) << c.name;
     }
 }
 
