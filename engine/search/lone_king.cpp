@@ -1,5 +1,4 @@
 // The lone-king switch: on once one side has nothing left but its king, off at each new game.
-#include "engine/front/front.h"
 #include "engine/search/search.h"
 
 namespace tarn {
@@ -21,11 +20,8 @@ bool hasOnlyKing(Side side) {
 
 void updateLoneKingMode() {
     if (loneKingMode.on) return;
-    // Material only falls away by a capture, so the test runs right after one, or in a set-up
-    // position before its first move.
-    const bool afterCapture = !game.history.empty() && game.history.back().capturedRef != nullptr;
-    const bool freshSetup = game.history.empty() && setupText != NormalPosition;
-    if (!afterCapture && !freshSetup) return;
+    // Tested at every turn, not only after a capture: when the engine itself takes the last
+    // piece, the bare king's reply captures nothing.
     for (Side side : {White, Black}) {
         if (hasOnlyKing(side)) {
             loneKingMode.on = 1;

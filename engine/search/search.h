@@ -32,8 +32,8 @@ float evaluate(Side side);
 // The sum of the piece-square values of the side's range; captured pieces add nothing.
 int32_t sideValue(Side side);
 
-// Switches lone-king mode on when, right after a capture or in a set-up position with no moves
-// yet, one side has nothing but its king.
+// Switches lone-king mode on when one side has nothing but its king. It stays on until switched
+// off.
 void updateLoneKingMode();
 
 // Switches lone-king mode off, as a new game begins.

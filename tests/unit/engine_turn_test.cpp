@@ -206,3 +206,54 @@ TEST_F(EngineTurn, BookChoiceWeighsOnePlusTheRepliesKnown) {
     playedMoves = {"B ", "B1"};  // compared byte for byte
     EXPECT_EQ(chooseBookMove(), nullptr);
 }
+
+namespace {
+
+// A legal move of the side, picked by a small generator of the test's own so that the defence is
+// the same in every run.
+void playRandomLegalMove(Side side, uint32_t& state) {
+    struct Candidate {
+        int32_t slot;
+        Square target;
+    };
+    std::vector<Candidate> candidates;
+    const SideState& range = game.sides[side];
+    for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
+        Piece& piece = game.pieces[slot];
+        if (piece.colour != side) continue;
+        for (startMoves(piece); piece.targetRank != NoSquare.rank; nextMove(piece)) {
+            if (!leavesKingAttacked(piece, piece.target())) candidates.push_back({slot, piece.target()});
+        }
+    }
+    ASSERT_FALSE(candidates.empty());
+    state = state * 1103515245u + 12345u;
+    const Candidate chosen = candidates[(state >> 16) % candidates.size()];
+    game.ply = static_cast<int32_t>(game.history.size());
+    refreshCastlingLimits();
+    moveTo(game.pieces[chosen.slot], chosen.target);
+    playedMoves.push_back(writeMove(side));
+}
+
+}  // namespace
+
+TEST_F(EngineTurn, MatesTheBareKingAfterWinningItsLastPiece) {
+    // White takes the last black piece itself; the bare king's replies capture nothing.
+    for (uint32_t defence = 1; defence <= 4; ++defence) {
+        newGame("k7/8/8/8/8/8/1q6/KR6 w - - 0 1");
+        searchToDepth(4);
+        seedRandom(defence);
+        uint32_t state = defence;
+        ASSERT_TRUE(engineTurn().played);
+        ASSERT_NE(game.history.back().capturedRef, nullptr) << "defence " << defence;
+        int32_t moves = 1;
+        while (!hasNoLegalMove(Black) && !isDrawn() && moves < 50) {
+            playRandomLegalMove(Black, state);
+            ASSERT_TRUE(engineTurn().played);
+            EXPECT_EQ(loneKingMode.on, 1);
+            EXPECT_EQ(loneKingMode.strongSide, White);
+            ++moves;
+        }
+        EXPECT_TRUE(hasNoLegalMove(Black) && isInCheck(Black)) << "defence " << defence << ": no mate";
+        EXPECT_LE(moves, 20) << "defence " << defence;
+    }
+}

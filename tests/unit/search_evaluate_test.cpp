@@ -2,6 +2,7 @@
 // turns lone-king mode on.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "data_files_test.h"
@@ -110,35 +111,42 @@ TEST(EvaluateLoneKing, TwoBareKings) {
     }
 }
 
-TEST(UpdateLoneKingMode, SwitchesOnAfterACaptureOrInAFreshSetUp) {
-    // Black's knight can be taken; the white rook then stands alone against a bare king.
-    const char* fen = "4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1";
+TEST(UpdateLoneKingMode, SwitchesOnWheneverOneSideHasOnlyItsKing) {
+    const struct {
+        const char* name;
+        const char* fen;
+        const char* setupText;  // as recorded for the game
+        const char* moves;      // played before the test
+        int32_t strongSide;     // -1: the mode stays off
+    } cases[] = {
+        {"a set-up position", "4k3/8/8/8/8/8/8/3RK3 b - - 0 1", nullptr, "", White},
+        {"recorded as a game from the start", "4k3/8/8/8/8/8/8/3RK3 b - - 0 1", "normal", "", White},
+        {"right after the capture", "4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1", nullptr, "d1d5", White},
+        {"the bare king's reply captures nothing", "4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1", nullptr, "d1d5 e8e7",
+         White},
+        {"Black strong", "3rk3/8/8/8/8/8/8/4K3 w - - 0 1", nullptr, "e1e2", Black},
+        {"both sides keep a piece", "4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1", nullptr, "d1d4", -1},
+    };
+    for (const auto& c : cases) {
+        newGame(c.fen);
+        if (c.setupText) setupText = c.setupText;
+        std::istringstream moves(c.moves);
+        for (std::string move; moves >> move;) playMove(move);
+        updateLoneKingMode();
+        EXPECT_EQ(loneKingMode.on, c.strongSide >= 0 ? 1 : 0) << c.name;
+        EXPECT_EQ(loneKingMode.strongSide, c.strongSide) << c.name;
+    }
+}
 
-    newGame(fen);
-    moveTo(pieceOn("d1"), square("d4"));  // no capture: no test
+TEST(UpdateLoneKingMode, StaysOnUntilSwitchedOff) {
+    newGame("4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1");
+    playMove("d1d5");
     updateLoneKingMode();
-    EXPECT_EQ(loneKingMode.on, 0);
-
-    newGame(fen);
-    moveTo(pieceOn("d1"), square("d5"));
-    updateLoneKingMode();
-    EXPECT_EQ(loneKingMode.on, 1);
-    EXPECT_EQ(loneKingMode.strongSide, White);
     takeBack(pieceOn("d5"));  // taking back does not switch it off
-    updateLoneKingMode();
-    EXPECT_EQ(loneKingMode.on, 1);
-
-    newGame("4k3/8/8/8/8/8/8/3RK3 b - - 0 1");
     updateLoneKingMode();
     EXPECT_EQ(loneKingMode.on, 1);
     EXPECT_EQ(loneKingMode.strongSide, White);
     switchLoneKingModeOff();
     EXPECT_EQ(loneKingMode.on, 0);
     EXPECT_EQ(loneKingMode.strongSide, -1);
-
-    // The same position recorded as a game from the start position is not tested before a move.
-    newGame("4k3/8/8/8/8/8/8/3RK3 b - - 0 1");
-    setupText = "normal";
-    updateLoneKingMode();
-    EXPECT_EQ(loneKingMode.on, 0);
 }
