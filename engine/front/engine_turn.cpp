@@ -33,6 +33,10 @@ void playChosenMove(Side side) {
     playedMoves.push_back(writeMove(side));
 }
 
+int64_t replyWeight(const BookNode& reply) {
+    return reply.text.empty() ? 0 : 1 + static_cast<int64_t>(reply.children.size());
+}
+
 }  // namespace
 
 const std::string* chooseBookMove() {
@@ -49,14 +53,15 @@ const std::string* chooseBookMove() {
         if (!next) return nullptr;
         node = next;
     }
-    if (node->children.empty()) return nullptr;
-    // A reply weighs one plus the number of answers the book knows to it.
+    // A reply weighs one plus the number of answers the book knows to it. A filler node, left
+    // where the book's indentation skips a level, is no move and is never chosen.
     int64_t total = 0;
-    for (const BookNode& child : node->children) total += 1 + static_cast<int64_t>(child.children.size());
+    for (const BookNode& child : node->children) total += replyWeight(child);
+    if (total == 0) return nullptr;
     const int64_t pick = randomNumber() % total;
     int64_t sum = 0;
     for (const BookNode& child : node->children) {
-        sum += 1 + static_cast<int64_t>(child.children.size());
+        sum += replyWeight(child);
         if (sum > pick) return &child.text;
     }
     return nullptr;

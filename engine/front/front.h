@@ -58,7 +58,8 @@ bool takeEngineTurn(Side side);
 bool findOnlyMove(Side side);
 
 // The book's reply to the moves played so far, chosen at random with each reply weighing one plus
-// the number of answers the book knows to it; none when the book knows no reply.
+// the number of answers the book knows to it; none when the book knows no reply. Filler nodes
+// (empty texts) are never chosen.
 const std::string* chooseBookMove();
 
 // --- Main loop, protocol commands, time control, settings and game commands ----------------------

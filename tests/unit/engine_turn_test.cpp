@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -205,6 +206,45 @@ TEST_F(EngineTurn, BookChoiceWeighsOnePlusTheRepliesKnown) {
     EXPECT_EQ(chooseBookMove(), nullptr);
     playedMoves = {"B ", "B1"};  // compared byte for byte
     EXPECT_EQ(chooseBookMove(), nullptr);
+}
+
+TEST_F(EngineTurn, BookNeverChoosesAFillerNode) {
+    // Fillers stand where the book's indentation skips a level; their subtrees hang below them.
+    setBook({node("", {node("e4")}), node("d4", {node("", {node("c4")})}),
+             node("e4", {node("", {node("Nf3"), node("Nc3")}), node("e5"), node("", {node("d3")})})});
+    std::map<std::string, int> chosen;
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        seedRandom(seed);
+        for (const std::vector<std::string>& moves : {std::vector<std::string>{}, {"e4"}}) {
+            game.ply = static_cast<int32_t>(moves.size());
+            playedMoves = moves;
+            const std::string* reply = chooseBookMove();
+            ASSERT_NE(reply, nullptr) << "seed " << seed;
+            ++chosen[(moves.empty() ? "" : moves[0] + " ") + *reply];
+        }
+    }
+    // Only the real moves, each of them sometimes: d4 and e4 at the root, e5 after e4.
+    EXPECT_EQ(chosen.size(), 3u);
+    EXPECT_EQ(chosen["d4"] + chosen["e4"], 200);
+    EXPECT_GT(chosen["d4"], 0);
+    EXPECT_GT(chosen["e4"], 0);
+    EXPECT_EQ(chosen["e4 e5"], 200);
+}
+
+TEST_F(EngineTurn, SearchesWhenTheBookKnowsOnlyFillers) {
+    // The book of the file format's example: after d4 it holds only a filler node.
+    setBook({node("e4", {node("e5", {node("Nf3")}), node("c5")}), node("d4", {node("", {node("c4")})})});
+    newGame("normal");
+    searchToDepth(1);
+    interfacePlays("d4");
+    game.ply = 1;
+    EXPECT_EQ(chooseBookMove(), nullptr);
+    const Turn turn = engineTurn();
+    ASSERT_TRUE(turn.played);
+    EXPECT_EQ(turn.output.rfind("move ", 0), 0u) << turn.output;
+    EXPECT_EQ(turn.output.find("Error"), std::string::npos) << turn.output;
+    EXPECT_EQ(playedMoves.size(), 2u);
+    EXPECT_LT(bookPlyLimit, game.ply);
 }
 
 namespace {
