@@ -14,6 +14,9 @@ using namespace tarn::test;
 
 namespace {
 
+// The limit of a castling right that the set-up grants and no move has lost.
+constexpr int32_t Held = CastlingRightHeld;
+
 std::string name(Square s) { return {static_cast<char>('a' + s.file), static_cast<char>('1' + s.rank)}; }
 
 std::string describe(const Piece& piece) {
@@ -66,8 +69,8 @@ TEST(ArrangePieces, OrdersTheStartPositionForTheSearch) {
     EXPECT_EQ(kingSquare(White), square("e1"));
     EXPECT_EQ(kingSquare(Black), square("e8"));
     for (const SideState& side : game.sides) {
-        EXPECT_EQ(side.kingSideLimit, 1024);
-        EXPECT_EQ(side.queenSideLimit, 1024);
+        EXPECT_EQ(side.kingSideLimit, CastlingRightHeld);
+        EXPECT_EQ(side.queenSideLimit, CastlingRightHeld);
     }
     EXPECT_EQ(game.fiftyCounter, 100);
     EXPECT_EQ(game.setupSide, White);
@@ -101,15 +104,15 @@ TEST(SetUpPosition, ReadsItsFieldsLeniently) {
         int32_t limits[4];  // White king side, White queen side, Black king side, Black queen side
         int32_t fifty;
     } rows[] = {
-        {"normal", White, {1024, 1024, 1024, 1024}, 100},
-        {"Normal", White, {1024, 1024, 1024, 1024}, 100},
-        {"NORMAL", White, {1024, 1024, 1024, 1024}, 100},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 3 9", Black, {1024, -1, -1, 1024}, 97},
+        {"normal", White, {Held, Held, Held, Held}, 100},
+        {"Normal", White, {Held, Held, Held, Held}, 100},
+        {"NORMAL", White, {Held, Held, Held, Held}, 100},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 3 9", Black, {Held, -1, -1, Held}, 97},
         {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", White, {-1, -1, -1, -1}, 100},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq e3 150 1", White, {1024, 1024, 1024, 1024}, -50},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq e3 150 1", White, {Held, Held, Held, Held}, -50},
         {"r3k2r/8/8/8/8/8/8/R3K2R", White, {-1, -1, -1, -1}, 100},          // fields missing
         {"r3k2r/8/8/8/8/8/8/R3K2R  w KQkq", White, {-1, -1, -1, -1}, 100},  // two blanks skip a field
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 99999999999999999999 1", White, {1024, 1024, 1024, 1024}, 100 - 1000000},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 99999999999999999999 1", White, {Held, Held, Held, Held}, 100 - 1000000},
     };
     for (const auto& row : rows) {
         ASSERT_TRUE(setPosition(row.fen)) << row.fen;
@@ -157,12 +160,12 @@ TEST(SetUpPosition, DropsCastlingRightsWithoutKingAndRookAtHome) {
         const char* fen;
         int32_t limits[4];
     } rows[] = {
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {1024, 1024, 1024, 1024}},
-        {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", {-1, -1, 1024, 1024}},   // White king off e1
-        {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1", {-1, 1024, 1024, 1024}},  // rook off h1
-        {"1r2k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {1024, 1024, 1024, -1}},  // rook off a8
-        {"r3k2n/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {1024, 1024, -1, 1024}},   // knight on h8
-        {"r3k2R/8/8/8/8/8/8/R3K3 b KQkq - 0 1", {-1, 1024, -1, 1024}},      // White rook on h8
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {Held, Held, Held, Held}},
+        {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", {-1, -1, Held, Held}},   // White king off e1
+        {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1", {-1, Held, Held, Held}},  // rook off h1
+        {"1r2k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {Held, Held, Held, -1}},  // rook off a8
+        {"r3k2n/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {Held, Held, -1, Held}},   // knight on h8
+        {"r3k2R/8/8/8/8/8/8/R3K3 b KQkq - 0 1", {-1, Held, -1, Held}},      // White rook on h8
     };
     for (const auto& row : rows) {
         ASSERT_TRUE(setPosition(row.fen)) << row.fen;
@@ -314,9 +317,9 @@ TEST(CastlingLimits, MovesLowerThemAndTheRefreshRaisesThemAgain) {
     Piece& rook = pieceOn("h1");
     moveTo(rook, square("h8"));  // leaves h1 and takes Black's rook on h8
     EXPECT_EQ(game.sides[White].kingSideLimit, 5);
-    EXPECT_EQ(game.sides[White].queenSideLimit, 1024);
+    EXPECT_EQ(game.sides[White].queenSideLimit, CastlingRightHeld);
     EXPECT_EQ(game.sides[Black].kingSideLimit, 5);
-    EXPECT_EQ(game.sides[Black].queenSideLimit, 1024);
+    EXPECT_EQ(game.sides[Black].queenSideLimit, CastlingRightHeld);
     ++game.ply;
     refreshCastlingLimits();  // still on the line: stays lowered
     EXPECT_EQ(game.sides[White].kingSideLimit, 5);
@@ -324,8 +327,8 @@ TEST(CastlingLimits, MovesLowerThemAndTheRefreshRaisesThemAgain) {
     takeBack(rook);
     EXPECT_EQ(game.sides[White].kingSideLimit, 5) << "take-back leaves the limits alone";
     refreshCastlingLimits();
-    EXPECT_EQ(game.sides[White].kingSideLimit, 1029);
-    EXPECT_EQ(game.sides[Black].kingSideLimit, 1029);
+    EXPECT_EQ(game.sides[White].kingSideLimit, 5 + CastlingRightHeld);
+    EXPECT_EQ(game.sides[Black].kingSideLimit, 5 + CastlingRightHeld);
 
     Piece& queenRook = pieceOn("a1");
     moveTo(queenRook, square("a8"));
@@ -333,12 +336,12 @@ TEST(CastlingLimits, MovesLowerThemAndTheRefreshRaisesThemAgain) {
     EXPECT_EQ(game.sides[White].queenSideLimit, 5);
 }
 
-TEST(CastlingLimits, ARightLapsesPastPly1024WithoutRefresh) {
+TEST(CastlingLimits, ARightLapsesPastItsHeldLimitWithoutRefresh) {
     ASSERT_TRUE(setPosition("4k3/8/8/8/8/8/8/4K2R w K - 0 1"));
     Piece& king = pieceOn("e1");
-    game.ply = 1024;
+    game.ply = CastlingRightHeld;
     EXPECT_TRUE(canReach(king, square("g1")));
-    game.ply = 1025;
+    game.ply = CastlingRightHeld + 1;
     EXPECT_FALSE(canReach(king, square("g1")));
 }
 
@@ -444,7 +447,7 @@ TEST(LeavesKingAttacked, TheProbeLeavesOnlyTheTargetAndLoweredLimitsBehind) {
     EXPECT_EQ(game.sides[White].kingSideLimit, 4) << "lowered at the probe's ply";
     ++game.ply;
     refreshCastlingLimits();
-    EXPECT_EQ(game.sides[White].kingSideLimit, 4 + 1024);
+    EXPECT_EQ(game.sides[White].kingSideLimit, 4 + CastlingRightHeld);
 }
 
 TEST(HasNoLegalMove, TellsMateAndStalemateFromPlay) {

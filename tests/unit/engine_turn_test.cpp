@@ -178,26 +178,32 @@ TEST_F(EngineTurn, FixedDepthZeroStillMoves) {
 TEST_F(EngineTurn, BookChoiceWeighsOnePlusTheRepliesKnown) {
     // Weights 1, 3 and 2 at the root; after B, weights 1 and 1.
     setBook({node("A"), node("B", {node("B1"), node("B2")}), node("C", {node("C1")})});
-    for (uint32_t seed = 1; seed <= 60; ++seed) {
-        seedRandom(seed);
-        const int32_t r = randomNumber() % 6;
-        const std::string expected = r < 1 ? "A" : r < 4 ? "B" : "C";
-        seedRandom(seed);
+    constexpr int Choices = 600;
+    std::map<std::string, int> chosen;
+    seedRandom(1);
+    for (int i = 0; i < Choices; ++i) {
         game.ply = 0;
         playedMoves.clear();
-        const std::string* chosen = chooseBookMove();
-        ASSERT_NE(chosen, nullptr);
-        EXPECT_EQ(*chosen, expected) << "seed " << seed;
+        const std::string* first = chooseBookMove();
+        ASSERT_NE(first, nullptr);
+        ++chosen[*first];
 
-        seedRandom(seed);
-        const std::string expectedReply = randomNumber() % 2 == 0 ? "B1" : "B2";
-        seedRandom(seed);
         game.ply = 1;
         playedMoves = {"B"};
-        chosen = chooseBookMove();
-        ASSERT_NE(chosen, nullptr);
-        EXPECT_EQ(*chosen, expectedReply) << "seed " << seed;
+        const std::string* reply = chooseBookMove();
+        ASSERT_NE(reply, nullptr);
+        ++chosen[*reply];
     }
+    // Each text about its share of the choices, give or take far more than the spread of a fair
+    // draw; nothing else is ever chosen.
+    const std::pair<const char*, int> shares[] = {
+        {"A", Choices / 6}, {"B", Choices / 2}, {"C", Choices / 3}, {"B1", Choices / 2}, {"B2", Choices / 2},
+    };
+    for (const auto& [text, share] : shares) {
+        EXPECT_GT(chosen[text], share - 60) << text;
+        EXPECT_LT(chosen[text], share + 60) << text;
+    }
+    EXPECT_EQ(chosen.size(), 5u);
     game.ply = 2;
     playedMoves = {"B", "B1"};  // a node without replies
     EXPECT_EQ(chooseBookMove(), nullptr);

@@ -16,18 +16,13 @@ constexpr int32_t Largest = std::numeric_limits<int32_t>::max();
 void resetBudget() {
     for (SideState& side : game.sides) {
         side.timedSearch = 1;
-        side.moveTime = 7000;
-        side.searchDepth = 4;
+        side.moveTime = DefaultMoveTime;
+        side.searchDepth = DefaultSearchDepth;
     }
 }
 
-// Runs the command's handler, as the dispatcher would, on the words of the line.
-void run(const std::string& line) {
-    const Words words = splitWords(line);
-    if (words[0] == "level") setTimeControl(words);
-    if (words[0] == "st") setMoveTime(words);
-    if (words[0] == "sd") setSearchDepth(words);
-}
+// Hands the line's words to the protocol's dispatcher, as the main loop does.
+void run(const std::string& line) { dispatchCommand(splitWords(line)); }
 
 struct Budget {
     int timedSearch;

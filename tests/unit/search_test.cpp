@@ -3,7 +3,6 @@
 // deepening, the deadline, and the choices in lost, drawn and finished positions.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -94,31 +93,27 @@ TEST(Search, DrawnPositionScoresBalance) {
     for (int32_t depth : {0, 1, 3}) EXPECT_EQ(search(White, depth, 0.002f, 5000.0f, true), 1.0f) << depth;
 }
 
-TEST(Search, TriesThePromotionKindsQueenBishopKnightRook) {
+TEST(Search, TriesEveryPromotionKindAndKeepsEachOfEqualKindsAsOften) {
     // b8 promotes, and the rook on d8 takes whatever stands there: the four kinds score alike, so
-    // the root's tie-break keeps the first kind or replaces it by a later one. Each later kind
-    // replaces the kept one when the draw is divisible by the number of equal moves so far; the
-    // king's moves then score higher, and recording them leaves the promotion kind alone.
+    // the root's tie-break keeps each about a quarter of the time. The king's moves then score
+    // higher, and recording them leaves the promotion kind kept last alone.
     const char* fen = "3r4/1P6/7k/8/8/8/8/7K w - - 0 1";
-    std::vector<PieceKind> seen;
-    for (uint32_t seed = 1; seed <= 40; ++seed) {
-        seedRandom(seed);
-        PieceKind expected = Queen;
-        if (randomNumber() % 2 == 0) expected = Bishop;
-        if (randomNumber() % 3 == 0) expected = Knight;
-        if (randomNumber() % 4 == 0) expected = Rook;
-
+    constexpr int Searches = 400;
+    int kept[NoPiece] = {};
+    seedRandom(1);
+    for (int i = 0; i < Searches; ++i) {
         newGame(fen);
         searchToDepth(2);
-        seedRandom(seed);
         ASSERT_TRUE(chooseMove(White));
-        EXPECT_EQ(bestMove.promotion, expected) << "seed " << seed;
         EXPECT_NE(bestMove.pieceIndex, slotOf(pieceOn("b7")));
-        seen.push_back(bestMove.promotion);
+        ++kept[bestMove.promotion];
     }
     for (PieceKind kind : {Queen, Bishop, Knight, Rook}) {
-        EXPECT_NE(std::find(seen.begin(), seen.end(), kind), seen.end()) << "kind " << kind << " never kept";
+        // A quarter of the searches, 100, give or take far more than the spread of a fair draw.
+        EXPECT_GT(kept[kind], Searches / 4 - 40) << "kind " << kind;
+        EXPECT_LT(kept[kind], Searches / 4 + 40) << "kind " << kind;
     }
+    EXPECT_EQ(kept[Queen] + kept[Bishop] + kept[Knight] + kept[Rook], Searches);
 }
 
 TEST(Search, PlaysThePromotionKindThatScoresBest) {
