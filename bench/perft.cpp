@@ -32,7 +32,7 @@ uint64_t perft(Side side, int32_t depth) {
             } else if (piece.kind == PromotedPawn) {
                 for (int i = 0; i < 4; ++i) {
                     if (i > 0) makeMove(piece);
-                    piece.kind = PromotionKinds[i];
+                    setPromotionKind(piece, PromotionKinds[i]);
                     nodes += countBelow(side, depth);
                     takeBack(piece);
                 }

@@ -45,10 +45,7 @@ bool runFixedDepthSearch(const std::string& fen, int32_t depth, SearchRun& run) 
     if (chosen) {
         Piece& piece = game.pieces[bestMove.pieceIndex];
         moveTo(piece, bestMove.target);
-        if (piece.kind == PromotedPawn) {
-            piece.kind = bestMove.promotion;
-            game.history.back().after.kind = bestMove.promotion;
-        }
+        setPromotionKind(piece, bestMove.promotion);
         run.move = writeMove(side);
         takeBack(piece);
     }

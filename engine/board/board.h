@@ -3,6 +3,7 @@
 // mover's king is not attacked after it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,16 +71,21 @@ struct SideState {
     int32_t moveTime = DefaultMoveTime;
 };
 
+// Per side, indexed by Side: the sum of the piece-square values of its pieces on the board.
+using Worth = std::array<int64_t, 2>;
+
 struct HistoryEntry {
     Piece captured;
     Piece* capturedRef = nullptr;
     Piece after;
     Piece before;
     int32_t savedFifty = 100;
+    Worth savedWorth{};
 
     HistoryEntry() = default;
-    // The entry of a move about to be made by the piece: nothing captured yet.
-    HistoryEntry(const Piece& moving, int32_t fifty) : after(moving), before(moving), savedFifty(fifty) {}
+    // The entry of a move whose records are built: nothing captured yet.
+    HistoryEntry(const Piece& moved, const Piece& unmoved, int32_t fifty, const Worth& worth)
+        : after(moved), before(unmoved), savedFifty(fifty), savedWorth(worth) {}
 };
 
 struct Move {
@@ -100,6 +106,9 @@ struct GameState {
     // history is empty, that is until the first move after the set-up.
     Square setupEnPassant = NoSquare;
     char pieceLetters[2][7] = {};
+    // Each side's sum of pieceSquareValue over its pieces, for the evaluation: counted by
+    // countWorth, then kept up to date by making and taking back moves and by setPromotionKind.
+    Worth worth{};
 };
 
 // The one game state of the run.
@@ -136,6 +145,10 @@ int32_t orderKey(const Piece& piece);
 // Sorts the filled piece records by orderKey (stable), sets the side ranges and king slots, and
 // rebuilds the board.
 void arrangePieces();
+
+// Counts each side's worth afresh from the piece-value table. Set-up and the loading of the table
+// call it; so does the search driver, in case the table was changed in between.
+void countWorth();
 
 // --- Move generation ----------------------------------------------------------------------------
 
@@ -174,6 +187,11 @@ void moveTo(Piece& piece, Square square);
 // Plays the piece's move to its current target and records it in the history. A pawn reaching its
 // promotion rank is left a PromotedPawn for the caller to give its new kind.
 void makeMove(Piece& piece);
+
+// Gives a pawn whose move has just brought it to its promotion rank (kind PromotedPawn, its move
+// the last history entry) the chosen kind, in the piece and in the entry's after copy. Does
+// nothing for any other piece.
+void setPromotionKind(Piece& piece, PieceKind kind);
 
 // Undoes the last history entry, which must be this piece's move.
 void takeBack(Piece& piece);

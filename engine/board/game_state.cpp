@@ -1,5 +1,6 @@
 // The global game state, its fixed tables and the ordering of the piece array.
 #include "engine/board/board.h"
+#include "engine/data/data.h"
 
 namespace tarn {
 
@@ -66,6 +67,18 @@ void arrangePieces() {
         for (int i = side.firstPiece; i <= side.lastPiece; ++i) {
             game.board[pieces[i].rank][pieces[i].file] = &pieces[i];
         }
+    }
+    countWorth();
+}
+
+void countWorth() {
+    for (Side side : {White, Black}) {
+        int64_t worth = 0;
+        for (int32_t slot = game.sides[side].firstPiece; slot <= game.sides[side].lastPiece; ++slot) {
+            const Piece& piece = game.pieces[slot];
+            if (piece.colour == side && piece.kind < PromotedPawn) worth += pieceSquareValue(piece);
+        }
+        game.worth[side] = worth;
     }
 }
 

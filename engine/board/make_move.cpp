@@ -1,10 +1,17 @@
 // Making and taking back moves. A move is made by the moving piece to its own target; taking it
 // back copies the records saved in the history entry back into the piece array.
 #include "engine/board/board.h"
+#include "engine/data/data.h"
 
 namespace tarn {
 
 namespace {
+
+// The piece-square value of a piece of the kind and colour on the square: Black's is read
+// mirrored, and rank ^ 7 is 7 - rank.
+int32_t valueOn(PieceKind kind, Side colour, int32_t rank, int32_t file) {
+    return pieceValues.values[kind][rank ^ (colour == White ? 0 : 7)][file];
+}
 
 // A rook leaving or lost from its corner ends that wing's castling right at this ply.
 void lowerRookLimit(const Piece& rook, int32_t ply) {
@@ -22,6 +29,7 @@ Piece removeCaptured(Piece& piece) {
     if (piece.kind == Rook) lowerRookLimit(piece, game.ply);
     const Piece copy = piece;
     game.board[piece.rank][piece.file] = nullptr;
+    game.worth[piece.colour] -= valueOn(piece.kind, piece.colour, piece.rank, piece.file);
     piece.colour = NoSide;
     return copy;
 }
@@ -32,6 +40,14 @@ void shiftRook(int32_t rank, int32_t fromFile, int32_t toFile) {
     rook->file = toFile;
     game.board[rank][toFile] = rook;
     game.board[rank][fromFile] = nullptr;
+}
+
+// Castling: the rook's move, with the change of its worth.
+void castleRook(int32_t rank, int32_t fromFile, int32_t toFile) {
+    const Piece& rook = *game.board[rank][fromFile];
+    game.worth[rook.colour] +=
+        valueOn(rook.kind, rook.colour, rank, toFile) - valueOn(rook.kind, rook.colour, rank, fromFile);
+    shiftRook(rank, fromFile, toFile);
 }
 
 }  // namespace
@@ -47,50 +63,59 @@ Square enPassantSquare() {
 
 void makeMove(Piece& piece) {
     const int32_t ply = game.ply;
-    const int32_t rank = piece.rank, file = piece.file;
-    const int32_t targetRank = piece.targetRank, targetFile = piece.targetFile;
-    // Read before the new entry is pushed: it depends on the last move made.
-    const bool enPassant = piece.kind == Pawn && targetFile != file &&
-                           game.board[targetRank][targetFile] == nullptr &&
-                           Square{targetRank, targetFile} == enPassantSquare();
+    const Piece before = piece;
+    const Side colour = before.colour;
+    const int32_t rank = before.rank, file = before.file;
+    const int32_t toRank = before.targetRank, toFile = before.targetFile;
+    SideState& side = game.sides[colour];
 
-    HistoryEntry& entry = game.history.emplace_back(piece, game.fiftyCounter);
-    game.board[rank][file] = nullptr;
-
-    if (Piece* taken = game.board[targetRank][targetFile]) {
-        game.fiftyCounter = 100;
-        entry.capturedRef = taken;
-        entry.captured = removeCaptured(*taken);
-    } else if (piece.kind == Pawn) {
-        game.fiftyCounter = 100;
-        if (enPassant) {
-            Piece* taken = game.board[rank][targetFile];
-            entry.capturedRef = taken;
-            entry.captured = removeCaptured(*taken);
-        }
-    } else {
-        --game.fiftyCounter;
-    }
-
-    SideState& side = game.sides[piece.colour];
-    switch (piece.kind) {
+    // The moved record is built whole, then stored once into the piece and the entry.
+    Piece moved = before;
+    moved.rank = toRank;
+    moved.file = toFile;
+    Piece* taken = game.board[toRank][toFile];
+    int32_t fifty = game.fiftyCounter - 1;
+    switch (before.kind) {
+        case Pawn:
+            fifty = 100;
+            // Read before the new entry is pushed: the en-passant square depends on the last move.
+            if (!taken && toFile != file && Square{toRank, toFile} == enPassantSquare()) {
+                taken = game.board[rank][toFile];
+            }
+            if (toRank == side.promotionRank) moved.kind = PromotedPawn;
+            break;
         case King:
             if (side.kingSideLimit > ply) side.kingSideLimit = ply;
             if (side.queenSideLimit > ply) side.queenSideLimit = ply;
-            if (targetFile == file + 2) shiftRook(rank, 7, 5);
-            if (targetFile == file - 2) shiftRook(rank, 0, 3);
             break;
-        case Rook: lowerRookLimit(piece, ply); break;
-        case Pawn:
-            if (targetRank == side.promotionRank) piece.kind = PromotedPawn;
-            break;
+        case Rook: lowerRookLimit(before, ply); break;
         default: break;
     }
 
-    piece.rank = targetRank;
-    piece.file = targetFile;
-    game.board[targetRank][targetFile] = &piece;
-    entry.after = piece;
+    HistoryEntry& entry = game.history.emplace_back(moved, before, game.fiftyCounter, game.worth);
+    if (taken) {
+        fifty = 100;
+        entry.capturedRef = taken;
+        entry.captured = removeCaptured(*taken);
+    }
+    if (before.kind == King) {
+        if (toFile == file + 2) castleRook(rank, 7, 5);
+        if (toFile == file - 2) castleRook(rank, 0, 3);
+    }
+    // A pawn awaiting its promotion kind is worth nothing until setPromotionKind gives it one.
+    game.worth[colour] += (moved.kind == PromotedPawn ? 0 : valueOn(moved.kind, colour, toRank, toFile)) -
+                          valueOn(before.kind, colour, rank, file);
+    game.fiftyCounter = fifty;
+    game.board[rank][file] = nullptr;
+    game.board[toRank][toFile] = &piece;
+    piece = moved;
+}
+
+void setPromotionKind(Piece& piece, PieceKind kind) {
+    if (piece.kind != PromotedPawn) return;
+    piece.kind = kind;
+    game.history.back().after.kind = kind;
+    game.worth[piece.colour] += valueOn(kind, piece.colour, piece.rank, piece.file);
 }
 
 void moveTo(Piece& piece, Square square) {
@@ -106,6 +131,7 @@ void takeBack(Piece& piece) {
         if (piece.file == entry.before.file - 2) shiftRook(piece.rank, 3, 0);
     }
     game.fiftyCounter = entry.savedFifty;
+    game.worth = entry.savedWorth;
     game.board[piece.rank][piece.file] = nullptr;
     piece = entry.before;
     game.board[piece.rank][piece.file] = &piece;

@@ -50,13 +50,16 @@ bool readTable(std::istream& in) {
 
 void loadPieceValueFile(char* nameBuffer) {
     std::ifstream in(nameBuffer);
-    if (readTable(in)) return;
-    copyBounded(CorruptFileName, nameBuffer);
-    for (int32_t kind = 0; kind < KindCount; ++kind) {
-        for (auto& rank : pieceValues.values[kind]) {
-            for (int32_t& entry : rank) entry = DefaultValues[kind];
+    if (!readTable(in)) {
+        copyBounded(CorruptFileName, nameBuffer);
+        for (int32_t kind = 0; kind < KindCount; ++kind) {
+            for (auto& rank : pieceValues.values[kind]) {
+                for (int32_t& entry : rank) entry = DefaultValues[kind];
+            }
         }
     }
+    // The position's kept sums follow the new table.
+    countWorth();
 }
 
 }  // namespace tarn

@@ -24,10 +24,7 @@ void playChosenMove(Side side) {
     refreshCastlingLimits();
     Piece& piece = game.pieces[bestMove.pieceIndex];
     moveTo(piece, bestMove.target);
-    if (piece.kind == PromotedPawn) {
-        piece.kind = bestMove.promotion;
-        game.history.back().after.kind = bestMove.promotion;
-    }
+    setPromotionKind(piece, bestMove.promotion);
     // Texts beyond the current move, left by "undo", belong to a line no longer played.
     if (playedMoves.size() > static_cast<std::size_t>(game.ply)) playedMoves.resize(game.ply);
     playedMoves.push_back(writeMove(side));

@@ -143,10 +143,7 @@ bool readMove(const std::string& text, Side side) {
     }
 
     moveTo(*piece, destination);
-    if (piece->kind == PromotedPawn) {
-        piece->kind = move.promotion;
-        game.history.back().after.kind = move.promotion;
-    }
+    setPromotionKind(*piece, move.promotion);
 
     // The book stays in use while it has been followed up to the move before this one; a limit of
     // -1 (book off) stays.

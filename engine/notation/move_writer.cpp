@@ -74,11 +74,7 @@ std::string writeMove(Side side) {
     }
 
     moveTo(mover, to);
-    HistoryEntry& replayed = game.history.back();
-    if (replayed.after.kind == PromotedPawn) {
-        mover.kind = destination.kind;
-        replayed.after.kind = destination.kind;
-    }
+    setPromotionKind(mover, destination.kind);
 
     const Side other = opponent(side);
     if (isInCheck(other)) text += hasNoLegalMove(other) ? '#' : '+';

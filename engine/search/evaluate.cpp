@@ -73,7 +73,7 @@ int32_t sideValue(Side side) {
 
 float evaluate(Side side) {
     if (!loneKingMode.on) {
-        return ratio(static_cast<double>(sideWorth(side)), static_cast<double>(sideWorth(opponent(side))));
+        return ratio(static_cast<double>(game.worth[side]), static_cast<double>(game.worth[opponent(side)]));
     }
     const Side strong = static_cast<Side>(loneKingMode.strongSide);
     const int32_t d = strongWorth(strong);

@@ -142,7 +142,7 @@ float search(Side side, int32_t depth, float alpha, float beta, bool isRoot) {
                         takeBack(piece);
                         continue;
                     }
-                    piece.kind = kind;
+                    setPromotionKind(piece, kind);
                     if (searchMadeMove(node, piece, slot, target, true, kind)) return node.alpha;
                 }
             }
@@ -160,6 +160,8 @@ bool chooseMove(Side side) {
     const SideState& settings = game.sides[side];
     moveRecorded = false;
     bestMove.ties = 0;
+    // The evaluation reads the kept sums; they start from the table as it is now.
+    countWorth();
     deadlineActive = 0;
 
     if (!settings.timedSearch) {
@@ -184,7 +186,7 @@ bool chooseMove(Side side) {
         // The previous best move alone first; its score is then the alpha of the other moves.
         Piece& piece = game.pieces[bestMove.pieceIndex];
         moveTo(piece, bestMove.target);
-        if (piece.kind == PromotedPawn) piece.kind = bestMove.promotion;
+        setPromotionKind(piece, bestMove.promotion);
         bestMove.ties = 1;
         ++game.ply;
         score = reciprocal(search(opponent(side), depth - 1, reciprocal(mateCeiling(depth - 1)),

@@ -400,7 +400,7 @@ TEST(TakeBack, RestoresEveryMoveExactlyIncludingGeneratorFields) {
             for (startMoves(piece); piece.target() != NoSquare; nextMove(piece)) {
                 const Snapshot before = Snapshot::take();
                 makeMove(piece);
-                if (piece.kind == PromotedPawn) piece.kind = Knight;
+                setPromotionKind(piece, Knight);
                 takeBack(piece);
                 EXPECT_EQ(Snapshot::take(), before) << fen << " slot " << slot << " to " << name(piece.target());
                 ++moves;
@@ -424,7 +424,7 @@ TEST(MakeMove, CountsDownFiftyMovesAndMarksPromotions) {
         moveTo(pawn, square(target));
         EXPECT_EQ(pawn.kind, PromotedPawn) << target;
         EXPECT_EQ(game.fiftyCounter, 100);
-        pawn.kind = Queen;
+        setPromotionKind(pawn, Queen);
         takeBack(pawn);
         EXPECT_EQ(pawn.kind, Pawn) << target;
         EXPECT_EQ(game.fiftyCounter, 93);

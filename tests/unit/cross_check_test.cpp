@@ -1,11 +1,14 @@
 // The fast answers that the search and perft rely on agree with the full computation at every node
-// of a few perft trees: the legality test that knows the move against the full check test.
+// of a few perft trees: the legality test that knows the move against the full check test, and the
+// kept piece-square sums against sums counted afresh.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
+#include "data_files_test.h"
 #include "engine/board/board.h"
+#include "engine/data/data.h"
 #include "test_position.h"
 
 using namespace tarn;
@@ -31,6 +34,17 @@ struct Walk {
     }
 };
 
+// The side's worth counted afresh, as the evaluation's sum was before it was kept.
+int64_t countedWorth(Side side) {
+    int64_t worth = 0;
+    for (int32_t slot = game.sides[side].firstPiece; slot <= game.sides[side].lastPiece; ++slot) {
+        worth += pieceSquareValue(game.pieces[slot]);
+    }
+    return worth;
+}
+
+bool worthIsKept() { return game.worth[White] == countedWorth(White) && game.worth[Black] == countedWorth(Black); }
+
 // Walks the legal move tree as perft does and compares the fast answers with the full ones after
 // every move made.
 void walk(Side side, int32_t depth, Walk& result) {
@@ -50,7 +64,8 @@ void walk(Side side, int32_t depth, Walk& result) {
                 const bool promotes = piece.kind == PromotedPawn;
                 for (int32_t i = 0; i < (promotes ? 4 : 1); ++i) {
                     if (i > 0) makeMove(piece);
-                    if (promotes) piece.kind = PromotionKinds[i];
+                    if (promotes) setPromotionKind(piece, PromotionKinds[i]);
+                    result.compare(true, worthIsKept(), "kept worth", piece);
                     ++game.ply;
                     walk(opponent(side), depth - 1, result);
                     --game.ply;
@@ -58,6 +73,7 @@ void walk(Side side, int32_t depth, Walk& result) {
                 }
             }
             takeBack(piece);
+            result.compare(true, worthIsKept(), "worth after take-back", piece);
             refreshCastlingLimits();
         }
     }
@@ -79,8 +95,13 @@ const WalkCase WalkCases[] = {
 }  // namespace
 
 TEST(CrossCheck, FastAnswersAgreeWithFullOnesOnEveryNode) {
+    // The shipped table, whose values differ by square, so that every slip in the sums shows.
+    std::string name = shippedDataFile("points01.dat");
+    loadPieceValueFile(name.data());
+    ASSERT_NE(std::string(name.c_str()), CorruptFileName);
     for (const WalkCase& c : WalkCases) {
         ASSERT_TRUE(setPosition(c.fen));
+        ASSERT_TRUE(worthIsKept()) << c.fen;
         Walk result;
         walk(game.setupSide, c.depth, result);
         EXPECT_EQ(result.disagreements, 0u) << c.fen << ": " << result.first;

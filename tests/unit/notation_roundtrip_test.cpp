@@ -46,7 +46,7 @@ Piece& play(const LegalMove& move) {
     refreshCastlingLimits();
     Piece& piece = game.pieces[move.slot];
     moveTo(piece, move.to);
-    if (piece.kind == PromotedPawn) piece.kind = game.history.back().after.kind = move.kind;
+    setPromotionKind(piece, move.kind);
     return piece;
 }
 

@@ -30,10 +30,8 @@ inline void playMove(const std::string& move) {
     refreshCastlingLimits();
     Piece& piece = pieceOn(move.substr(0, 2).c_str());
     moveTo(piece, square(move.substr(2, 2).c_str()));
-    if (piece.kind != PromotedPawn) return;
     const char letter = move.size() > 4 ? move[4] : 'q';
-    piece.kind = letter == 'b' ? Bishop : letter == 'n' ? Knight : letter == 'r' ? Rook : Queen;
-    game.history.back().after.kind = piece.kind;
+    setPromotionKind(piece, letter == 'b' ? Bishop : letter == 'n' ? Knight : letter == 'r' ? Rook : Queen);
 }
 
 // Everything written to standard output while it lives.
