@@ -2,7 +2,7 @@
 #include <chrono>
 #include <limits>
 
-#include "engine/front/front.h"
+#include "engine/front/clock.h"
 
 namespace tarn {
 

@@ -90,7 +90,9 @@ bool takeEngineTurn(Side side) {
     bool playedBookMove = false;
     if (!findOnlyMove(side)) {
         if (bookPlyLimit >= game.ply) {
-            if (const std::string* text = chooseBookMove()) playedBookMove = readMove(*text, side);
+            if (const std::string* text = chooseBookMove()) {
+                playedBookMove = readMove(*text, side, playedMoves, bookPlyLimit);
+            }
         }
         if (!playedBookMove) {
             updateLoneKingMode();

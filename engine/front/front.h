@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/board/board.h"
+#include "engine/front/clock.h"
+#include "engine/front/game_end.h"
 #include "engine/text/text.h"
 
 namespace tarn {
@@ -24,28 +26,6 @@ extern std::string setupText;
 // Names of the data files; a loader writes "Corrupt" into its buffer when the file is unusable.
 extern char pieceFileName[NameBufferSize];
 extern char bookFileName[NameBufferSize];
-
-// --- Time control ---------------------------------------------------------------------------------
-
-// Program-clock time, in milliseconds, at which thinking on the current move must stop.
-extern int32_t moveDeadline;
-// Whether timeIsUp may answer true; the search driver switches it.
-extern uint8_t deadlineActive;
-
-// Milliseconds since the program started.
-int32_t programClock();
-
-// True when the deadline is active and the program clock has reached it. Reads no clock while the
-// deadline is inactive.
-bool timeIsUp();
-
-// --- Game end -------------------------------------------------------------------------------------
-
-// The current position counts as drawn: fifty-move rule, repetition or lack of mating material.
-bool isDrawn();
-
-// Writes the result line when the side to move is mated or stalemated or the game is drawn.
-void checkGameEnd(Side side);
 
 // --- Engine's turn --------------------------------------------------------------------------------
 

@@ -63,7 +63,7 @@ void removeMoves(const Words& words) {
 
 void playInterfaceMove(const Words& words) {
     refreshCastlingLimits();
-    readMove(joinWords(words, 0), loopState.sideToMove);
+    readMove(joinWords(words, 0), loopState.sideToMove, playedMoves, bookPlyLimit);
 }
 
 }  // namespace tarn

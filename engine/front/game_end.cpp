@@ -1,10 +1,11 @@
 // Game end: mate, stalemate and the draw test. The draw test runs at every node of the search, so
 // its cheap tests come first and it allocates nothing.
-#include "engine/front/front.h"
+#include "engine/front/game_end.h"
 
 #include <algorithm>
 
 #include "engine/front/protocol_texts.h"
+#include "engine/text/text.h"
 
 namespace tarn {
 

@@ -2,9 +2,9 @@
 // plays it and records it in the engine's own notation. The scanner is lenient: it picks out the
 // characters it knows and skips every other one, so capture, check and annotation marks may be
 // present or not.
-#include "engine/front/front.h"
 #include "engine/front/protocol_texts.h"
 #include "engine/notation/notation.h"
+#include "engine/text/text.h"
 
 namespace tarn {
 
@@ -101,7 +101,8 @@ void reply(const char* reason, const std::string& text) { writeLine(reason + tex
 
 }  // namespace
 
-bool readMove(const std::string& text, Side side) {
+bool readMove(const std::string& text, Side side, std::vector<std::string>& playedMoves,
+              int32_t& bookPlyLimit) {
     ScannedMove move = scan(text);
     Square& origin = move.squares[0];
     Square& destination = move.squares[1];

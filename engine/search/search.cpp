@@ -3,7 +3,8 @@
 // on the one game state and taken back before the next; nothing is allocated or copied.
 #include <limits>
 
-#include "engine/front/front.h"
+#include "engine/front/clock.h"
+#include "engine/front/game_end.h"
 #include "engine/search/search.h"
 
 namespace tarn {

@@ -139,7 +139,7 @@ void walkBookLines(const BookNode& node, std::string& line, std::string& fault) 
         std::string errors;
         {
             const CapturedOutput output;
-            played = readMove(child.text, sideToMove());
+            played = readMove(child.text, sideToMove(), playedMoves, bookPlyLimit);
             errors = output.text();
         }
         if (!played) {

@@ -32,7 +32,7 @@ void setBook(std::vector<BookNode> firstMoves) {
 void interfacePlays(const std::string& text) {
     game.ply = static_cast<int32_t>(game.history.size());
     refreshCastlingLimits();
-    ASSERT_TRUE(readMove(text, sideToMove())) << text;
+    ASSERT_TRUE(readMove(text, sideToMove(), playedMoves, bookPlyLimit)) << text;
 }
 
 struct Turn {

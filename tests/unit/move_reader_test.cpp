@@ -27,7 +27,7 @@ Reading read(const std::string& text) {
     game.ply = static_cast<int32_t>(game.history.size());
     refreshCastlingLimits();
     CapturedOutput output;
-    const bool played = readMove(text, sideToMove());
+    const bool played = readMove(text, sideToMove(), playedMoves, bookPlyLimit);
     return {played, output.text()};
 }
 

@@ -59,7 +59,8 @@ void checkEveryMoveReadsBack(const std::string& where) {
 
         playedMoves.assign(game.history.size(), "");
         const CapturedOutput output;
-        ASSERT_TRUE(readMove(text, side)) << where << ": " << text << " refused: " << output.text();
+        ASSERT_TRUE(readMove(text, side, playedMoves, bookPlyLimit))
+            << where << ": " << text << " refused: " << output.text();
         const HistoryEntry& played = game.history.back();
         EXPECT_EQ(played.before.square(), move.from) << where << ": " << text;
         EXPECT_EQ(played.after.square(), move.to) << where << ": " << text;
