@@ -1,0 +1,135 @@
+// tarntune: fits the piece-value table to the results of played games.
+//
+//   tarntune [--table FILE] [--out FILE] [--iterations N] [--rate R] [--regularisation L] GAMES.pgn...
+//
+// Reads the quiet positions of the games, fits the logistic scale to the engine's own evaluation
+// with the starting table (default data/points01.dat), then the table's base values and offsets,
+// and writes the table with the lowest error on the held-out games (every tenth game).
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "engine/board/board.h"
+#include "engine/data/data.h"
+#include "engine/text/text.h"
+#include "tools/tuner/tuner.h"
+
+using namespace tarn;
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: tarntune [--table FILE] [--out FILE] [--iterations N] [--rate R] [--regularisation L] GAMES.pgn...";
+
+// Loads the table through the engine's own loader, which reads a name of at most 12 characters
+// from the working directory. Answers false when the file is not a valid table.
+bool loadTable(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    if (name.size() > NameLength) {
+        std::cerr << "tarntune: the table's file name " << name << " is longer than " << NameLength
+                  << " characters, which the engine cannot read\n";
+        return false;
+    }
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::error_code error;
+    std::filesystem::current_path(path.has_parent_path() ? path.parent_path() : home, error);
+    if (error) return false;
+    char buffer[NameBufferSize];
+    copyBounded(name, buffer);
+    loadPieceValueFile(buffer);
+    std::filesystem::current_path(home);
+    return std::strcmp(buffer, "Corrupt") != 0;
+}
+
+bool readNumber(int& index, int argc, char** argv, double& value) {
+    if (index + 1 >= argc) return false;
+    char* end = nullptr;
+    value = std::strtod(argv[++index], &end);
+    return end != argv[index] && *end == '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string tablePath = "data/points01.dat", outPath = "points01.dat";
+    FitSettings settings;
+    std::vector<std::string> games;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        double number = 0;
+        if (argument == "--table" && i + 1 < argc) tablePath = argv[++i];
+        else if (argument == "--out" && i + 1 < argc) outPath = argv[++i];
+        else if (argument == "--iterations" && readNumber(i, argc, argv, number)) settings.iterations = static_cast<int32_t>(number);
+        else if (argument == "--rate" && readNumber(i, argc, argv, number)) settings.learningRate = number;
+        else if (argument == "--regularisation" && readNumber(i, argc, argv, number)) settings.regularisation = number;
+        else if (!argument.empty() && argument[0] != '-') games.push_back(argument);
+        else {
+            std::cerr << Usage << '\n';
+            return 2;
+        }
+    }
+    if (games.empty()) {
+        std::cerr << Usage << '\n';
+        return 2;
+    }
+
+    initFixedTables();
+    if (!loadTable(tablePath)) {
+        std::cerr << "tarntune: " << tablePath << " is not a valid piece-value file\n";
+        return 1;
+    }
+    TrainingSet set;
+    for (const std::string& name : games) {
+        std::ifstream in(name, std::ios::binary);
+        if (!in) {
+            std::cerr << "tarntune: cannot read " << name << '\n';
+            return 1;
+        }
+        readTrainingGames(in, set);
+    }
+    std::cout << "games " << set.games << " (" << set.gamesDropped << " without a result or cut short), quiet positions "
+              << set.size() << std::endl;
+    if (set.size() == 0) return 1;
+
+    // The features must score every position exactly as the engine's evaluation does.
+    const TableValues start = loadedTableValues();
+    size_t disagreements = 0;
+    for (size_t position = 0; position < set.size(); ++position)
+        if (std::abs(logRatio(set, position, start) - set.engineLogRatio[position]) > 1e-5) ++disagreements;
+    if (disagreements > 0) {
+        std::cerr << "tarntune: the table disagrees with the engine's evaluation in " << disagreements << " positions\n";
+        return 1;
+    }
+
+    std::vector<uint32_t> training, validation;
+    for (uint32_t position = 0; position < set.size(); ++position)
+        (set.game[position] % 10 == 9 ? validation : training).push_back(position);
+    const double scale = fitScale(set, training);
+    std::cout << "scale " << scale << "  training error " << engineError(set, training, scale)
+              << "  validation error " << engineError(set, validation, scale) << std::endl;
+
+    FitReport report;
+    settings.reportEvery = 100;
+    const TableValues fitted = fitTable(set, training, validation, scale, start, settings, report, &std::cout);
+    std::cout << "best at iteration " << report.bestIteration << "  training error " << report.trainingError
+              << "  validation error " << report.validationError << std::endl;
+
+    {
+        std::ofstream out(outPath, std::ios::binary);
+        writeTableFile(out, fitted);
+        if (!out) {
+            std::cerr << "tarntune: cannot write " << outPath << '\n';
+            return 1;
+        }
+    }
+    if (!loadTable(outPath)) {
+        std::cerr << "tarntune: the engine does not accept the written " << outPath << '\n';
+        return 1;
+    }
+    std::cout << "written " << outPath << std::endl;
+    return 0;
+}
