@@ -190,7 +190,7 @@ void readTrainingGames(std::istream& pgn, TrainingSet& set) {
             // As the main loop and the game commands do before a move of the interface.
             game.ply = static_cast<int32_t>(game.history.size());
             refreshCastlingLimits();
-            if (!readMove(move, sideToMove())) {
+            if (!readMove(move, sideToMove(), playedMoves, bookPlyLimit)) {
                 ++set.gamesDropped;
                 break;
             }

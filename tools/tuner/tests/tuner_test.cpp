@@ -59,7 +59,7 @@ TEST_F(TunerTest, QuietPositionsAreThoseWithoutChecksCapturesPromotionsOrABareKi
     };
     for (const Row& row : rows) {
         setUpGame(row.position);
-        for (const std::string& move : row.moves) ASSERT_TRUE(readMove(move, sideToMove())) << row.name;
+        for (const std::string& move : row.moves) ASSERT_TRUE(readMove(move, sideToMove(), playedMoves, bookPlyLimit)) << row.name;
         game.ply = static_cast<int32_t>(game.history.size());
         EXPECT_EQ(isQuietPosition(), row.quiet) << row.name;
     }
