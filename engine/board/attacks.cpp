@@ -105,6 +105,30 @@ bool reachesPastTheCut(Piece& piece, Square square) {
     }
 }
 
+// The last move, made by the piece, captured en passant: the only move besides castling that
+// empties a square other than the one it left.
+bool isEnPassant(const Piece& piece) {
+    const Piece* taken = game.history.back().capturedRef;
+    return taken && taken->rank != piece.rank;
+}
+
+// The first piece met going from the king's square along the line through the other square is a
+// slider of the side that moves along that line. False when the squares share no line.
+bool isSliderOnLine(Square king, Square through, Side side) {
+    const int32_t rankDelta = through.rank - king.rank, fileDelta = through.file - king.file;
+    const bool diagonal = absolute(rankDelta) == absolute(fileDelta);
+    if (!diagonal && rankDelta != 0 && fileDelta != 0) return false;
+    const int32_t rankStep = sign(rankDelta), fileStep = sign(fileDelta);
+    const PieceKind slider = diagonal ? Bishop : Rook;
+    for (int32_t rank = king.rank + rankStep, file = king.file + fileStep; onBoard(rank, file);
+         rank += rankStep, file += fileStep) {
+        if (const Piece* occupant = game.board[rank][file]) {
+            return occupant->colour == side && (occupant->kind == slider || occupant->kind == Queen);
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool canReach(Piece& piece, Square square) {
@@ -123,30 +147,22 @@ bool isInCheck(Side side) {
 
 bool kingAttackedAfterMove(const Piece& piece, bool wasInCheck) {
     const Side side = piece.colour;
-    const HistoryEntry& last = game.history.back();
-    const Piece* taken = last.capturedRef;
     // A king move, castling included, and en passant (which empties a second square) take the
     // full test, as does a side that was in check already.
-    if (wasInCheck || piece.kind == King || (taken && taken->rank != piece.rank)) {
-        return isInCheck(side);
-    }
-
+    if (wasInCheck || piece.kind == King || isEnPassant(piece)) return isInCheck(side);
     // Otherwise only the square the piece left has been emptied, so only a slider on the line from
-    // the king through that square can attack the king now: the first piece beyond the king on
-    // that line decides.
-    const Square king = kingSquare(side);
-    const int32_t rankDelta = last.before.rank - king.rank, fileDelta = last.before.file - king.file;
-    const bool diagonal = absolute(rankDelta) == absolute(fileDelta);
-    if (!diagonal && rankDelta != 0 && fileDelta != 0) return false;
-    const int32_t rankStep = sign(rankDelta), fileStep = sign(fileDelta);
-    const PieceKind slider = diagonal ? Bishop : Rook;
-    for (int32_t rank = king.rank + rankStep, file = king.file + fileStep; onBoard(rank, file);
-         rank += rankStep, file += fileStep) {
-        if (const Piece* occupant = game.board[rank][file]) {
-            return occupant->colour != side && (occupant->kind == slider || occupant->kind == Queen);
-        }
-    }
-    return false;
+    // the king through that square can attack the king now.
+    return isSliderOnLine(kingSquare(side), game.history.back().before.square(), opponent(side));
+}
+
+bool givesCheck(Piece& piece) {
+    const Side other = opponent(piece.colour);
+    if (piece.kind == King || isEnPassant(piece)) return isInCheck(other);
+    // The other king was not attacked before the move: now it can be attacked by the piece from
+    // its new square, or by a slider behind the square the piece left.
+    const Square king = kingSquare(other);
+    if (mayReach(piece, king) && reachesPastTheCut(piece, king)) return true;
+    return isSliderOnLine(king, game.history.back().before.square(), piece.colour);
 }
 
 bool leavesKingAttacked(Piece& piece, Square square) {

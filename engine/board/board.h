@@ -161,6 +161,8 @@ void nextMove(Piece& piece);
 
 // True when the side has no legal move (mate or stalemate).
 bool hasNoLegalMove(Side side);
+// The same, for a caller that knows whether the side is in check.
+bool hasNoLegalMove(Side side, bool inCheck);
 
 // --- Attacks and legality -----------------------------------------------------------------------
 
@@ -174,6 +176,12 @@ bool isInCheck(Side side);
 // attacked, the same answer as isInCheck for its side. Given whether that side was in check
 // before the move, most moves are decided by one line from the king.
 bool kingAttackedAfterMove(const Piece& piece, bool wasInCheck);
+
+// Right after the piece's move was made (the last history entry is its move, and a promoting
+// pawn has its kind): the other side's king is attacked, the same answer as isInCheck for that
+// side. Relies on that king not having been attacked before the move, as in every playable
+// position.
+bool givesCheck(Piece& piece);
 
 // After moving the piece to the square its own king is attacked. Makes the move and takes it back;
 // the piece's target is left on the square.

@@ -145,13 +145,21 @@ void nextMove(Piece& piece) {
     }
 }
 
-bool hasNoLegalMove(Side side) {
+bool hasNoLegalMove(Side side) { return hasNoLegalMove(side, isInCheck(side)); }
+
+bool hasNoLegalMove(Side side, bool inCheck) {
     const SideState& range = game.sides[side];
     for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
         Piece& piece = game.pieces[slot];
         if (piece.colour != side) continue;
         for (startMoves(piece); piece.targetRank != NoSquare.rank; nextMove(piece)) {
-            if (!leavesKingAttacked(piece, piece.target())) return false;
+            // The legality probe of leavesKingAttacked, with the test that knows the move.
+            ++game.ply;
+            makeMove(piece);
+            const bool attacked = kingAttackedAfterMove(piece, inCheck);
+            takeBack(piece);
+            --game.ply;
+            if (!attacked) return false;
         }
     }
     return true;

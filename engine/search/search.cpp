@@ -63,13 +63,18 @@ struct Node {
     bool alphaReached = false;
 };
 
+float searchNode(Side side, int32_t depth, float alpha, float beta, bool isRoot, bool inCheck);
+
 // Searches the move just made (the piece stands on its target) and takes it back. Answers true
 // when the value ends the node at once (a cut-off).
 bool searchMadeMove(Node& node, Piece& piece, int32_t slot, Square target, bool promotes,
                     PieceKind promotion) {
+    // Whether the move gives check is known from the move itself; the child needs it for its
+    // legality tests and its mate test.
+    const bool check = givesCheck(piece);
     ++game.ply;
-    const float v = reciprocal(
-        search(opponent(node.side), node.depth - 1, reciprocal(node.beta), reciprocal(node.alpha), false));
+    const float v = reciprocal(searchNode(opponent(node.side), node.depth - 1, reciprocal(node.beta),
+                                          reciprocal(node.alpha), false, check));
     --game.ply;
     takeBack(piece);
 
@@ -98,20 +103,18 @@ bool searchMadeMove(Node& node, Piece& piece, int32_t slot, Square target, bool 
     return false;
 }
 
-}  // namespace
-
-float search(Side side, int32_t depth, float alpha, float beta, bool isRoot) {
+// The node search, told whether the side to move is in check.
+float searchNode(Side side, int32_t depth, float alpha, float beta, bool isRoot, bool inCheck) {
     ++searchNodes;
     if (isDrawn()) return 1.0f;
     if (depth <= 0) {
-        if (hasNoLegalMove(side)) return isInCheck(side) ? MatedScore : 1.0f;
+        if (hasNoLegalMove(side, inCheck)) return inCheck ? MatedScore : 1.0f;
         return evaluate(side);
     }
 
     Node node{side, depth, alpha, beta, isRoot};
     bool anyLegalMove = false;
     refreshCastlingLimits();
-    const bool inCheck = isInCheck(side);
     const int32_t lastSlot = game.sides[side].lastPiece;
     for (int32_t slot = game.sides[side].firstPiece; slot <= lastSlot && !timeIsUp(); ++slot) {
         Piece& piece = game.pieces[slot];
@@ -155,6 +158,12 @@ float search(Side side, int32_t depth, float alpha, float beta, bool isRoot) {
     // Every move scoring below alpha returns half of it: the parent's reciprocal then lies above
     // its beta.
     return node.alphaReached ? node.alpha : static_cast<float>(node.alpha / 2.0);
+}
+
+}  // namespace
+
+float search(Side side, int32_t depth, float alpha, float beta, bool isRoot) {
+    return searchNode(side, depth, alpha, beta, isRoot, isInCheck(side));
 }
 
 bool chooseMove(Side side) {

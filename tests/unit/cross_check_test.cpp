@@ -1,5 +1,6 @@
 // The fast answers that the search and perft rely on agree with the full computation at every node
-// of a few perft trees: the legality test that knows the move against the full check test, and the
+// of a few perft trees: the legality and check tests that know the move against the full check
+// test, the mate test told whether the side is in check against a count of legal moves, and the
 // kept piece-square sums against sums counted afresh.
 #include <gtest/gtest.h>
 
@@ -51,6 +52,8 @@ void walk(Side side, int32_t depth, Walk& result) {
     if (depth <= 0) return;
     refreshCastlingLimits();
     const bool inCheck = isInCheck(side);
+    const bool noLegalMove = hasNoLegalMove(side, inCheck);
+    int32_t legalMoves = 0;
     const SideState& range = game.sides[side];
     for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
         Piece& piece = game.pieces[slot];
@@ -61,11 +64,13 @@ void walk(Side side, int32_t depth, Walk& result) {
             const bool attacked = isInCheck(side);
             result.compare(kingAttackedAfterMove(piece, inCheck), attacked, "own king attacked", piece);
             if (!attacked) {
+                ++legalMoves;
                 const bool promotes = piece.kind == PromotedPawn;
                 for (int32_t i = 0; i < (promotes ? 4 : 1); ++i) {
                     if (i > 0) makeMove(piece);
                     if (promotes) setPromotionKind(piece, PromotionKinds[i]);
                     result.compare(true, worthIsKept(), "kept worth", piece);
+                    result.compare(givesCheck(piece), isInCheck(opponent(side)), "gives check", piece);
                     ++game.ply;
                     walk(opponent(side), depth - 1, result);
                     --game.ply;
@@ -76,6 +81,9 @@ void walk(Side side, int32_t depth, Walk& result) {
             result.compare(true, worthIsKept(), "worth after take-back", piece);
             refreshCastlingLimits();
         }
+    }
+    if (noLegalMove != (legalMoves == 0) && result.disagreements++ == 0) {
+        result.first = "no legal move: fast " + std::to_string(noLegalMove) + ", moves " + std::to_string(legalMoves);
     }
 }
 
@@ -90,6 +98,9 @@ const WalkCase WalkCases[] = {
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5},
     {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3},
     {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3},
+    {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", 3},  // en passant from the text
+    {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 4},                         // a back-rank mate
+    {"k7/8/1Q6/8/8/8/8/6K1 w - - 0 1", 4},                                // stalemates and mates
 };
 
 }  // namespace
