@@ -26,21 +26,31 @@ const char* const BenchPositions[] = {
 };
 const int32_t BenchPositionCount = sizeof BenchPositions / sizeof BenchPositions[0];
 
-bool runFixedDepthSearch(const std::string& fen, int32_t depth, SearchRun& run) {
-    // The engine's own set-up of "setboard", then "sd" for both sides.
+namespace {
+
+// Sets up the position as "setboard" does, with the budget given to both sides; false when the
+// position cannot be played.
+bool setUpSearch(const std::string& fen, uint8_t timed, int32_t depth, int32_t moveTime) {
     if (!setUpGame(fen)) return false;
-    const Side side = game.setupSide;
     for (SideState& settings : game.sides) {
-        settings.timedSearch = 0;
+        settings.timedSearch = timed;
         settings.searchDepth = depth;
+        settings.moveTime = moveTime;
     }
     updateLoneKingMode();
+    return true;
+}
 
+// The engine's choice for the side to move, as its turn makes it, measured.
+void measureChoice(SearchRun& run) {
+    const Side side = game.setupSide;
     const uint64_t nodesBefore = searchNodes;
     const auto start = std::chrono::steady_clock::now();
+    moveDeadline = programClock() + game.sides[side].moveTime;
     const bool chosen = chooseMove(side);
     run.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     run.nodes = searchNodes - nodesBefore;
+    run.depth = completedDepth;
     run.move.clear();
     if (chosen) {
         Piece& piece = game.pieces[bestMove.pieceIndex];
@@ -49,6 +59,21 @@ bool runFixedDepthSearch(const std::string& fen, int32_t depth, SearchRun& run) 
         run.move = writeMove(side);
         takeBack(piece);
     }
+}
+
+}  // namespace
+
+bool runFixedDepthSearch(const std::string& fen, int32_t depth, SearchRun& run) {
+    // The engine's own set-up of "setboard", then "sd" for both sides.
+    if (!setUpSearch(fen, 0, depth, DefaultMoveTime)) return false;
+    measureChoice(run);
+    return true;
+}
+
+bool runTimedSearch(const std::string& fen, int32_t moveTime, SearchRun& run) {
+    // The engine's own set-up of "setboard", then "st" for both sides.
+    if (!setUpSearch(fen, 1, DefaultSearchDepth, moveTime)) return false;
+    measureChoice(run);
     return true;
 }
 

@@ -1,5 +1,5 @@
-// Search benchmarks: one fixed-depth search of a position, and the bench suite whose total node
-// count is the signature of the search's tree.
+// Search benchmarks: one fixed-depth or timed search of a position, and the bench suite whose
+// total node count is the signature of the search's tree.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +12,17 @@ struct SearchRun {
     std::string move;  // the chosen move in algebraic notation, empty when none was chosen
     uint64_t nodes = 0;
     double milliseconds = 0;
+    int32_t depth = 0;  // the deepest search finished
 };
 
 // Searches the position to the fixed depth as the engine does after "setboard" with "sd", book
 // off. The piece values must be loaded. Answers false, running nothing, for an unplayable
 // position.
 bool runFixedDepthSearch(const std::string& fen, int32_t depth, SearchRun& run);
+
+// Thinks on the position for the move time in milliseconds as the engine does after "setboard"
+// with "st", book off, deepening until the deadline. Answers false for an unplayable position.
+bool runTimedSearch(const std::string& fen, int32_t moveTime, SearchRun& run);
 
 // The bench suite: opening, middlegame and endgame positions, each searched to BenchDepth.
 constexpr int32_t BenchDepth = 5;

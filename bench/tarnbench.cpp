@@ -2,6 +2,7 @@
 // are the signature of the search's tree.
 //   tarnbench perft "FEN" DEPTH
 //   tarnbench search "FEN" DEPTH
+//   tarnbench timed "FEN" MILLISECONDS
 //   tarnbench bench
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,7 @@ namespace {
 int usage() {
     std::printf("usage: tarnbench perft \"FEN\" DEPTH\n");
     std::printf("       tarnbench search \"FEN\" DEPTH\n");
+    std::printf("       tarnbench timed \"FEN\" MILLISECONDS\n");
     std::printf("       tarnbench bench\n");
     return 2;
 }
@@ -76,6 +78,21 @@ int runSearch(const std::string& fen, int depth) {
     return 0;
 }
 
+// Thinks as the engine does with a time per move, and tells how deep it got.
+int runTimed(const std::string& fen, int moveTime) {
+    loadShippedPieceValues();
+    seedRandom(1);
+    SearchRun run;
+    if (!runTimedSearch(fen, moveTime, run)) {
+        std::printf("unplayable position: %s\n", fen.c_str());
+        return 1;
+    }
+    std::printf("move %s\n", run.move.empty() ? "(none)" : run.move.c_str());
+    std::printf("depth %d completed\n", run.depth);
+    printSpeed(run.nodes, run.milliseconds);
+    return 0;
+}
+
 int runBench() {
     loadShippedPieceValues();
     const std::vector<SearchRun> runs = runBenchSuite();
@@ -103,6 +120,7 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "perft" && argc == 4) return runPerft(argv[2], std::atoi(argv[3]));
     if (command == "search" && argc == 4) return runSearch(argv[2], std::atoi(argv[3]));
+    if (command == "timed" && argc == 4) return runTimed(argv[2], std::atoi(argv[3]));
     if (command == "bench" && argc == 2) return runBench();
     return usage();
 }

@@ -11,6 +11,7 @@ namespace tarn {
 
 BestMove bestMove;
 uint64_t searchNodes = 0;
+int32_t completedDepth = 0;
 
 namespace {
 
@@ -180,10 +181,12 @@ bool chooseMove(Side side) {
         search(side, depth, RootAlpha, mateCeiling(depth), true);
         // Every move loses to a mate within the depth: play the one that resists longest.
         if (!moveRecorded) search(side, depth, LowestAlpha, mateCeiling(depth), true);
+        completedDepth = depth;
         return moveRecorded;
     }
 
     float score = search(side, 1, RootAlpha, mateCeiling(1), true);
+    completedDepth = 1;
     if (!moveRecorded) {
         // Nothing recorded at depth 1: either there is no move to choose, or every move scores
         // below the root's alpha. Deepening would start from a stale move, so it stops here.
@@ -207,6 +210,7 @@ bool chooseMove(Side side) {
             const float others = search(side, depth, score > RootAlpha ? score : RootAlpha,
                                         mateCeiling(depth), true);
             if (others > score) score = others;
+            if (!timeIsUp()) completedDepth = depth;
         }
     }
     return true;

@@ -49,6 +49,9 @@ bool chooseMove(Side side);
 
 // Nodes visited by search since the program started; read by the benchmarks only.
 extern uint64_t searchNodes;
+// The depth of the deepest search that the last chooseMove finished: its fixed depth, or the last
+// iteration that ended before the deadline; read by the benchmarks only.
+extern int32_t completedDepth;
 
 // The pseudo-random generator shared by the book choice and the search's tie-break.
 void seedRandom(uint32_t seed);
