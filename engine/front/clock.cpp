@@ -10,6 +10,14 @@ namespace {
 
 const std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
 
+// The search asks for the time before every move it tries, far more often than the clock moves:
+// the clock is read on the first question about a deadline and then on every 256th, which leaves
+// the answer late by a few microseconds at most.
+constexpr int32_t ClockReadInterval = 256;
+int32_t clockSeen = 0;
+int32_t deadlineSeen = 0;
+int32_t questionsUntilClockRead = 0;
+
 }  // namespace
 
 int32_t moveDeadline = 0;
@@ -22,6 +30,14 @@ int32_t programClock() {
                                                     : std::numeric_limits<int32_t>::max();
 }
 
-bool timeIsUp() { return deadlineActive && programClock() >= moveDeadline; }
+bool timeIsUp() {
+    if (!deadlineActive) return false;
+    if (--questionsUntilClockRead <= 0 || moveDeadline != deadlineSeen) {
+        questionsUntilClockRead = ClockReadInterval;
+        deadlineSeen = moveDeadline;
+        clockSeen = programClock();
+    }
+    return clockSeen >= moveDeadline;
+}
 
 }  // namespace tarn

@@ -15,7 +15,8 @@ extern uint8_t deadlineActive;
 int32_t programClock();
 
 // True when the deadline is active and the program clock has reached it. Reads no clock while the
-// deadline is inactive.
+// deadline is inactive, and otherwise only on the first call for a deadline and on every 256th
+// call, so the answer may come a few microseconds late.
 bool timeIsUp();
 
 }  // namespace tarn
