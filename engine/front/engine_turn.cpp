@@ -1,7 +1,6 @@
 // The engine's turn: an only move at once, else a book reply while the game follows the book,
 // else a search; the chosen move is played and announced in a "move " line.
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "engine/data/data.h"
@@ -12,12 +11,6 @@
 namespace tarn {
 
 namespace {
-
-void setMoveDeadline(Side side) {
-    const int64_t deadline = int64_t{programClock()} + game.sides[side].moveTime;
-    moveDeadline = deadline < std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(deadline)
-                                                                  : std::numeric_limits<int32_t>::max();
-}
 
 // Plays the move in bestMove, found by the only-move test or the search, and records its text.
 void playChosenMove(Side side) {
@@ -83,7 +76,7 @@ bool findOnlyMove(Side side) {
 }
 
 bool takeEngineTurn(Side side) {
-    setMoveDeadline(side);
+    setMoveDeadline(side, programClock());
     // A finished game has no move to play; the main loop goes back to reading lines.
     if (isDrawn() || hasNoLegalMove(side)) return false;
 
@@ -106,6 +99,7 @@ bool takeEngineTurn(Side side) {
         playChosenMove(side);
     }
     writeLine("move " + writeMove(side));
+    chargeEngineMove(programClock());
     ++game.ply;
     return true;
 }

@@ -24,6 +24,7 @@ void startGameOrRefuse(const std::string& positionText) {
 
 bool setUpGame(const std::string& positionText) {
     switchLoneKingModeOff();
+    resetEngineClock();
     const bool playable = setUpPosition(positionText);
     const bool normal = toLowerAscii(positionText) == NormalPosition || positionText == StartPosition;
     setupText = normal ? NormalPosition : positionText;

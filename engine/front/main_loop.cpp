@@ -23,6 +23,8 @@ void startUp() {
         side.searchDepth = DefaultSearchDepth;
         side.moveTime = DefaultMoveTime;
     }
+    // A fixed time per move, as after "st": no clock runs until "level".
+    engineClock = EngineClock{};
     game.sides[White].engineSide = 0;
     game.sides[Black].engineSide = 1;
 
@@ -53,6 +55,8 @@ void runMainLoop(std::istream& in) {
             }
         } else {
             loop.words = readWords(in);
+            // A line that makes it the engine's turn starts the engine's clock.
+            turnStart = programClock();
             // The end of the input ends the run as "quit" does.
             if (loop.words.empty()) return;
             turnDeclined = false;

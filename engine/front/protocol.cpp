@@ -59,7 +59,7 @@ constexpr Command Commands[] = {
     {"level", setTimeControl},
     {"st", setMoveTime},
     {"sd", setSearchDepth},
-    {"time", ignore},
+    {"time", setClockFromInterface},
     {"otim", ignore},
     {"?", ignore},
     {"ping", ignore},

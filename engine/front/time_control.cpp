@@ -1,5 +1,6 @@
-// The time-control commands. The engine keeps no game clock: both sides think for one fixed
-// budget per move, either a time or a depth.
+// Time control: the per-move budget that "level", "st" and "sd" set, and under "level" the
+// engine's own game clock, which caps each move's deadline so that the clock never runs out.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -7,9 +8,24 @@
 
 namespace tarn {
 
+EngineClock engineClock;
+int32_t turnStart = 0;
+
 namespace {
 
 constexpr int32_t LargestMoveTime = std::numeric_limits<int32_t>::max();
+
+// Planning: a game without periods is assumed to last this many more own moves, however long it
+// has run; no move takes more than this share of what is left over the reserve.
+constexpr int64_t SuddenDeathHorizon = 30;
+constexpr int64_t LargestShareDivisor = 2;
+// Milliseconds always left on the clock, for what the count cannot foresee: the move written and
+// read after the count has stopped, a process not scheduled at once.
+constexpr int64_t ClockReserve = 200;
+// Milliseconds the interface's clock runs per move beyond the engine's count, booked with every
+// move so that the count does not fall behind the interface's. Measured under xboard: about 1 ms
+// on average, 8 ms at most.
+constexpr int64_t InterfaceLag = 5;
 
 // Seconds, at least 0, as whole milliseconds truncated toward zero; a time too long for the
 // 32-bit field is clamped to its largest value.
@@ -26,7 +42,43 @@ void setTimedBudget(int32_t moveTime) {
     }
 }
 
+int32_t clampToProgramClock(int64_t time) {
+    return static_cast<int32_t>(std::clamp<int64_t>(time, 0, std::numeric_limits<int32_t>::max()));
+}
+
 }  // namespace
+
+int64_t clockAllowance(const EngineClock& clock) {
+    const int64_t usable = clock.remaining - ClockReserve;
+    if (usable <= 0) return 0;
+    // Own moves until the base comes again, this one included.
+    const int64_t movesToGo = clock.movesPerControl > 0
+                                  ? clock.movesPerControl - clock.movesMade % clock.movesPerControl
+                                  : SuddenDeathHorizon;
+    return std::min(usable / movesToGo + clock.increment, usable / LargestShareDivisor);
+}
+
+void setMoveDeadline(Side side, int32_t now) {
+    int64_t deadline = int64_t{now} + game.sides[side].moveTime;
+    if (engineClock.running) deadline = std::min(deadline, turnStart + clockAllowance(engineClock));
+    moveDeadline = clampToProgramClock(deadline);
+}
+
+void chargeEngineMove(int32_t now) {
+    EngineClock& clock = engineClock;
+    if (clock.running) {
+        clock.remaining -= int64_t{now} - turnStart + InterfaceLag;
+        clock.remaining += clock.increment;
+        ++clock.movesMade;
+        if (clock.movesPerControl > 0 && clock.movesMade % clock.movesPerControl == 0) clock.remaining += clock.base;
+    }
+    turnStart = now;
+}
+
+void resetEngineClock() {
+    engineClock.remaining = engineClock.base;
+    engineClock.movesMade = 0;
+}
 
 void setTimeControl(const Words& words) {
     const int32_t movesPerControl = words.size() > 1 ? parseDigits(words[1]) : 0;
@@ -39,15 +91,30 @@ void setTimeControl(const Words& words) {
                          : static_cast<double>(baseSeconds) / 80.0 + incrementSeconds - 0.1;
     if (seconds < 0.0) seconds = 0.0;
     setTimedBudget(toMilliseconds(seconds));
+
+    engineClock.running = true;
+    engineClock.movesPerControl = movesPerControl;
+    engineClock.base = int64_t{baseSeconds} * 1000;
+    engineClock.increment = int64_t{incrementSeconds} * 1000;
+    resetEngineClock();
+}
+
+void setClockFromInterface(const Words& words) {
+    if (words.size() < 2) return;
+    // A negative figure means the time is over.
+    const bool negative = !words[1].empty() && words[1][0] == '-';
+    engineClock.remaining = negative ? 0 : int64_t{parseDigits(words[1])} * 10;
 }
 
 void setMoveTime(const Words& words) {
     if (words.size() < 2) return;
+    engineClock.running = false;
     setTimedBudget(toMilliseconds(parseDigits(words[1])));
 }
 
 void setSearchDepth(const Words& words) {
     if (words.size() < 2) return;
+    engineClock.running = false;
     for (SideState& side : game.sides) {
         side.timedSearch = 0;
         side.searchDepth = parseDigits(words[1]);

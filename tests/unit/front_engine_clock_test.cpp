@@ -1,0 +1,290 @@
+// The engine's own clock under "level": the share of it one move may take, how the commands set
+// and reset it, how a move is booked, the deadline it caps, and scripted sessions that show it
+// never runs out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "engine/front/front.h"
+#include "test_position.h"
+
+using namespace tarn;
+
+namespace {
+
+// Runs one protocol line as a pass of the main loop does, without the engine's turn.
+void run(const std::string& line) {
+    game.ply = static_cast<int32_t>(game.history.size());
+    dispatchCommand(splitWords(line));
+    if (loopState.playing) loopState.sideToMove = sideToMove();
+}
+
+class EngineClockTest : public testing::Test {
+protected:
+    void SetUp() override { initFixedTables(); }
+    // Back to the start-up budget: 7 s a move, no clock.
+    void TearDown() override {
+        run("st 7");
+        for (SideState& side : game.sides) side.searchDepth = 4;
+        engineClock = EngineClock{};
+    }
+};
+
+EngineClock clockWith(int64_t remaining, int64_t increment = 0, int32_t movesPerControl = 0, int32_t movesMade = 0) {
+    EngineClock clock;
+    clock.running = true;
+    clock.remaining = remaining;
+    clock.base = 30000;
+    clock.increment = increment;
+    clock.movesPerControl = movesPerControl;
+    clock.movesMade = movesMade;
+    return clock;
+}
+
+}  // namespace
+
+TEST_F(EngineClockTest, AllowanceIsAShareOfTheClockAboveTheReserve) {
+    // The reserve is 200 ms; a game without periods plans on 30 more moves; no move takes more
+    // than half of what is left over the reserve.
+    const struct {
+        const char* name;
+        EngineClock clock;
+        int64_t allowance;
+    } rows[] = {
+        {"sudden death, full clock", clockWith(30000), 29800 / 30},
+        {"nearly empty", clockWith(230), 1},
+        {"at the reserve", clockWith(200), 0},
+        {"below the reserve", clockWith(150), 0},
+        {"empty", clockWith(0), 0},
+        {"overdrawn", clockWith(-500), 0},
+        {"huge clock", clockWith(int64_t{2147483647} * 1000), (int64_t{2147483647} * 1000 - 200) / 30},
+        {"increment", clockWith(30000, 1000), 29800 / 30 + 1000},
+        {"increment larger than the clock", clockWith(1000, 5000), 800 / 2},
+        {"increment on an empty clock", clockWith(0, 5000), 0},
+        {"first move of a period of 40", clockWith(30000, 0, 40, 0), 29800 / 40},
+        {"half-way through the period", clockWith(30000, 0, 40, 20), 29800 / 20},
+        {"last move of the period", clockWith(30000, 0, 40, 39), 29800 / 2},
+        {"first move of the next period", clockWith(30000, 0, 40, 40), 29800 / 40},
+        {"one move per period", clockWith(30000, 0, 1, 7), 29800 / 2},
+    };
+    for (const auto& row : rows) EXPECT_EQ(clockAllowance(row.clock), row.allowance) << row.name;
+}
+
+TEST_F(EngineClockTest, LevelSetsTheClockAndNewGamesResetIt) {
+    run("level 40 0:30 5");
+    EXPECT_TRUE(engineClock.running);
+    EXPECT_EQ(engineClock.remaining, 30000);
+    EXPECT_EQ(engineClock.base, 30000);
+    EXPECT_EQ(engineClock.increment, 5000);
+    EXPECT_EQ(engineClock.movesPerControl, 40);
+    EXPECT_EQ(engineClock.movesMade, 0);
+    EXPECT_EQ(game.sides[White].moveTime, 650);  // the fixed budget stays as it was
+
+    for (const char* setUp : {"new", "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1", "level 40 0:30 5"}) {
+        engineClock.remaining = 1234;
+        engineClock.movesMade = 17;
+        run(setUp);
+        EXPECT_EQ(engineClock.remaining, 30000) << setUp;
+        EXPECT_EQ(engineClock.movesMade, 0) << setUp;
+        EXPECT_TRUE(engineClock.running) << setUp;
+    }
+
+    run("level");  // every part missing: an empty clock, still running
+    EXPECT_TRUE(engineClock.running);
+    EXPECT_EQ(engineClock.remaining, 0);
+    EXPECT_EQ(engineClock.increment, 0);
+    EXPECT_EQ(engineClock.movesPerControl, 0);
+
+    run("level 1 99999999999999 99999999999999");  // clamped to 32 bits of seconds, no overflow
+    EXPECT_EQ(engineClock.remaining, int64_t{2147483647} * 1000);
+    EXPECT_EQ(engineClock.increment, int64_t{2147483647} * 1000);
+}
+
+TEST_F(EngineClockTest, TakingMovesBackLeavesTheClock) {
+    run("new");
+    run("level 0 0:30 0");
+    run("force");
+    run("e4");
+    run("e5");
+    run("Nf3");
+    engineClock.remaining = 12345;
+    engineClock.movesMade = 3;
+    run("undo");
+    run("remove");
+    EXPECT_TRUE(game.history.empty());
+    EXPECT_EQ(engineClock.remaining, 12345);
+    EXPECT_EQ(engineClock.movesMade, 3);
+}
+
+TEST_F(EngineClockTest, StAndSdStopTheClock) {
+    for (const char* fixed : {"st 5", "sd 6"}) {
+        run("level 0 0:30 0");
+        run(fixed);
+        EXPECT_FALSE(engineClock.running) << fixed;
+    }
+    run("level 0 0:30 0");
+    run("st");  // without an argument nothing changes
+    run("sd");
+    EXPECT_TRUE(engineClock.running);
+}
+
+TEST_F(EngineClockTest, TimeLineReplacesTheOwnCount) {
+    const struct {
+        const char* line;
+        int64_t remaining;
+    } rows[] = {
+        {"time 1234", 12340},        // centiseconds
+        {"time 0", 0},
+        {"time -50", 0},             // the interface's clock has run out
+        {"time x", 0},               // no digits
+        {"time", 777},               // no figure: nothing changes
+        {"time 99999999999", int64_t{2147483647} * 10},
+        {"otim 1234", 777},          // the opponent's clock is not used
+    };
+    for (const auto& row : rows) {
+        run("level 0 0:30 0");
+        engineClock.remaining = 777;
+        run(row.line);
+        EXPECT_EQ(engineClock.remaining, row.remaining) << row.line;
+        EXPECT_TRUE(engineClock.running) << row.line;
+    }
+}
+
+TEST_F(EngineClockTest, AMoveCostsItsTimeAndGainsTheIncrementAndThePeriod) {
+    run("level 2 1 3");  // two moves a minute, 3 s increment
+    turnStart = 1000;
+    chargeEngineMove(1500);  // 500 ms and the 5 ms of the interface's lag
+    EXPECT_EQ(engineClock.remaining, 60000 - 505 + 3000);
+    EXPECT_EQ(engineClock.movesMade, 1);
+    EXPECT_EQ(turnStart, 1500);  // an own turn that follows at once starts here
+    turnStart = 9000;
+    chargeEngineMove(9100);
+    EXPECT_EQ(engineClock.remaining, 60000 - 505 + 3000 - 105 + 3000 + 60000);  // the second period
+    EXPECT_EQ(engineClock.movesMade, 2);
+
+    run("st 5");  // without a clock a move books nothing
+    engineClock.remaining = 100;
+    turnStart = 0;
+    chargeEngineMove(5000);
+    EXPECT_EQ(engineClock.remaining, 100);
+    EXPECT_EQ(turnStart, 5000);
+}
+
+TEST_F(EngineClockTest, ClockCapsTheDeadlineAndTheFixedBudgetBoundsIt) {
+    const struct {
+        const char* name;
+        const char* level;
+        int64_t remaining;
+        int32_t turnStart, now;
+        int32_t deadline;
+    } rows[] = {
+        // "level 0 0:30 0" thinks 275 ms a move; the clock allows 29800 / 30 = 993.
+        {"the fixed budget is the bound", "level 0 0:30 0", 30000, 1000, 1000, 1275},
+        // With 3200 ms left the clock allows 100 ms, counted from the start of the turn.
+        {"the clock is the bound", "level 0 0:30 0", 3200, 1000, 1000, 1100},
+        {"counted from the start of the turn", "level 0 0:30 0", 3200, 1000, 1040, 1100},
+        {"no time left: the first search only", "level 0 0:30 0", 100, 1000, 1000, 1000},
+        {"a period of 40 moves", "level 40 5 0", 300000, 0, 0, 7400},
+        {"a period of 40 moves, little left", "level 40 0:40 0", 900, 500, 500, 500 + 700 / 40},
+    };
+    for (const auto& row : rows) {
+        run(row.level);
+        engineClock.remaining = row.remaining;
+        turnStart = row.turnStart;
+        setMoveDeadline(White, row.now);
+        EXPECT_EQ(moveDeadline, row.deadline) << row.name;
+    }
+    // "st" keeps no clock: its budget counts from now, whatever a former clock held.
+    run("level 0 0:30 0");
+    engineClock.remaining = 100;
+    run("st 2");
+    turnStart = 0;
+    setMoveDeadline(Black, 300);
+    EXPECT_EQ(moveDeadline, 2300);
+}
+
+namespace {
+
+struct Session {
+    int64_t thinking = 0;          // the engine's time over all its moves, as its count books it
+    int64_t leastLeft = INT64_MAX; // the least the interface's clock showed after an engine move
+};
+
+// Plays the engine's moves on a scripted program clock against the interface's clock. Each turn
+// starts when the opponent's move is read; the engine sets its deadline a millisecond later and
+// writes its move 2 ms after the deadline (the search's stop), or 3 ms after the turn began when
+// the deadline leaves time only for the first search. The interface's clock runs on beyond the engine's count by 8 ms and 2 ms in
+// turn: the largest lag measured under xboard, and on average the lag the count books.
+Session playScripted(const std::string& level, int32_t moves, int64_t base, int64_t increment,
+                     int32_t movesPerControl) {
+    run("new");
+    run(level);
+    Session session;
+    int64_t interfaceClock = base;
+    int32_t now = 1000;
+    for (int32_t move = 1; move <= moves; ++move) {
+        turnStart = now;
+        setMoveDeadline(Black, now + 1);
+        const int32_t written = std::max(moveDeadline + 2, now + 3);
+        session.thinking += written - now;
+        interfaceClock -= written - now + (move % 2 == 0 ? 8 : 2);
+        session.leastLeft = std::min(session.leastLeft, interfaceClock);
+        chargeEngineMove(written);
+        interfaceClock += increment;
+        if (movesPerControl > 0 && move % movesPerControl == 0) interfaceClock += base;
+        now = written + 700;  // the opponent thinks
+    }
+    return session;
+}
+
+}  // namespace
+
+TEST_F(EngineClockTest, ScriptedSuddenDeathOf20SecondsLasts150Moves) {
+    const Session session = playScripted("level 0 0:20 0", 150, 20000, 0, 0);
+    EXPECT_LT(session.thinking, 20000);
+    EXPECT_GT(session.leastLeft, 0);
+}
+
+TEST_F(EngineClockTest, ScriptedSessionsNeverRunOutOfTime) {
+    const struct {
+        const char* level;
+        int32_t moves;
+        int64_t base, increment;
+        int32_t movesPerControl;
+    } rows[] = {
+        {"level 0 0:30 0", 200, 30000, 0, 0},
+        {"level 0 0:30 1", 300, 30000, 1000, 0},
+        {"level 0 2 12", 300, 120000, 12000, 0},   // the fixed budget alone would take 13.4 s
+        {"level 40 0:30 0", 300, 30000, 0, 40},
+        {"level 1 0:05 0", 100, 5000, 0, 1},
+        {"level 0 0:01 5", 300, 1000, 5000, 0},    // an increment larger than the clock
+    };
+    for (const auto& row : rows) {
+        const Session session = playScripted(row.level, row.moves, row.base, row.increment, row.movesPerControl);
+        EXPECT_GT(session.leastLeft, 0) << row.level;
+    }
+}
+
+namespace {
+
+std::string runOn(const std::string& input) {
+    const test::CapturedOutput output;
+    std::istringstream in(input);
+    runEngine(in);
+    return output.text();
+}
+
+}  // namespace
+
+TEST_F(EngineClockTest, TheEnginesTurnBooksItsMoveOnTheClock) {
+    // A second with no fixed budget to speak of: the engine plays its first search at once.
+    const std::string output = runOn("new\nlevel 0 0:01 0\ngo\nforce\nundo\nquit\n");
+    EXPECT_EQ(output.rfind("feature done=1\nmove ", 0), 0u) << output;
+    EXPECT_TRUE(engineClock.running);
+    EXPECT_EQ(engineClock.movesMade, 1);  // and "undo" left it so
+    EXPECT_LE(engineClock.remaining, 1000 - 5);
+    EXPECT_GT(engineClock.remaining, 0);
+}
