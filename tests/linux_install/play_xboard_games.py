@@ -26,7 +26,9 @@ TIME_LIMIT = 300  # seconds for the whole match; two games take well under a min
 MATCH_OPTIONS = ["-mg", str(GAMES), "-tc", "0:05", "-mps", "20", "-autoCallFlag", "true",
                  "-adjudicateDrawMoves", "80", "-checkMates", "true", "-testClaims", "true"]
 
-# Endings that a sound engine never causes, as xboard writes them in the game's last comment.
+# Endings that a sound engine never causes, as xboard writes them in the game's last comment. They
+# count against the engine unless it won the game: then the opponent erred (Fairy-Max, too, can
+# lose on time on a busy machine).
 FAULTS = [
     ("Forfeit", "an illegal move"),
     ("llegal", "an illegal move"),
@@ -38,8 +40,8 @@ FAULTS = [
     ("does not respond", "a crash"),
 ]
 # xboard ends a game on a mate as soon as it is on the board ("Xboard adjudication: Checkmate"),
-# so a game that ends on an engine's mate claim ended on a false one, which xboard took as a
-# resignation.
+# so a game that ends on an engine's mate claim ended on a false one, which xboard took as the
+# claimer's resignation.
 CLAIMS = ["White mates", "Black mates"]
 MOVE = r"([KQRBN]?[a-h]?[1-8]?x?[a-h][1-8](=?[QRBN])?|O-O(-O)?)[+#]?"
 # What xboard writes in its debug log when the engine (the first program) errs.
@@ -47,8 +49,7 @@ LOG_FAULTS = [
     (re.compile(r"^\d+ <first : (Illegal move|Error \(.*\): " + MOVE + "$)"),
      "the engine refused a move"),
     (re.compile(r'^Illegal move ".*" from first'), "the engine played an illegal move"),
-    (re.compile(r"exited unexpectedly"), "a chess program crashed"),
-    (re.compile(r"False (win|draw) claim"), "a false result claim"),
+    (re.compile(r"first chess program .* exited unexpectedly"), "the engine crashed"),
 ]
 
 
@@ -118,6 +119,8 @@ def check(pgn, debug_lines, engine_name):
             failures.append(f"game {number}: {engine_name} did not play")
         if result not in ("1-0", "0-1", "1/2-1/2"):
             failures.append(f"game {number}: no result ({result})")
+        if result == ("1-0" if engine_name in white else "0-1"):
+            continue  # the engine won: whatever ended the game was the opponent's doing
         for text, fault in FAULTS:
             if text in ending:
                 failures.append(f"game {number} ended by {fault}: {{{ending}}}")
