@@ -26,6 +26,8 @@ constexpr PatternStep KnightSteps[] = {{2, 1}, {2, -1}, {-2, -1}, {-2, 1}, {1, 2
 constexpr PatternStep RookRays[] = {{1, 0}, {0, 1}, {0, -1}, {-1, 0}};
 constexpr PatternStep PawnSteps[] = {{1, 1}, {1, -1}, {1, 0}, {2, 0}};
 
+constexpr int32_t KingStepCount = 10;
+
 constexpr Pattern Patterns[] = {
     {KingSteps, 10}, {QueenRays, 8}, {BishopRays, 4}, {KnightSteps, 8}, {RookRays, 4}, {PawnSteps, 4},
 };
@@ -47,21 +49,6 @@ bool passesTargetTest(const Piece& piece, int32_t rank, int32_t file) {
     if (!onBoard(rank, file)) return false;
     const Piece* occupant = game.board[rank][file];
     return !occupant || occupant->colour != piece.colour;
-}
-
-StepResult pawnStep(Piece& piece, int32_t step) {
-    const int32_t rank = piece.targetRank, file = piece.targetFile;
-    if (!onBoard(rank, file)) return step < PawnPushStep ? StepResult::Skip : StepResult::EndList;
-    const Piece* occupant = game.board[rank][file];
-    if (step < PawnPushStep) {
-        if (occupant) return occupant->colour != piece.colour ? StepResult::Offer : StepResult::Skip;
-        return Square{rank, file} == enPassantSquare() ? StepResult::Offer : StepResult::Skip;
-    }
-    if (occupant) return StepResult::EndList;
-    if (step == PawnDoublePushStep && piece.rank != game.sides[piece.colour].pawnRank) {
-        return StepResult::EndList;
-    }
-    return StepResult::Offer;
 }
 
 // Castling is offered as the king's move two files sideways; the squares between must be empty,
@@ -95,27 +82,81 @@ StepResult kingStep(Piece& king, int32_t step) {
     return passesTargetTest(king, king.targetRank, king.targetFile) ? StepResult::Offer : StepResult::Skip;
 }
 
-// Consumes pattern steps until one yields a target, or the steps run out.
-void nextStep(Piece& piece) {
-    const Pattern& pattern = Patterns[piece.kind];
-    const int32_t forward = game.sides[piece.colour].forward;
+// The king's steps, castling among them, one at a time through kingStep.
+void nextKingStep(Piece& king) {
+    const int32_t forward = game.sides[king.colour].forward;
     for (;;) {
-        const int32_t step = piece.step++;
-        if (step >= pattern.count) break;
-        const PatternStep offset = pattern.steps[step];
-        setTarget(piece, piece.rank + offset.rank * forward, piece.file + offset.file);
-        StepResult result;
-        switch (piece.kind) {
-            case King: result = kingStep(piece, step); break;
-            case Pawn: result = pawnStep(piece, step); break;
-            default:
-                result = passesTargetTest(piece, piece.targetRank, piece.targetFile) ? StepResult::Offer
-                                                                                     : StepResult::Skip;
-        }
+        const int32_t step = king.step++;
+        if (step >= KingStepCount) break;
+        const PatternStep offset = KingSteps[step];
+        setTarget(king, king.rank + offset.rank * forward, king.file + offset.file);
+        const StepResult result = kingStep(king, step);
         if (result == StepResult::Offer) return;
         if (result == StepResult::EndList) break;
     }
+    setTarget(king, NoSquare.rank, NoSquare.file);
+}
+
+// The pawn's steps: two captures (or en passant), then the push and the double push, each of which
+// ends the list when it is not offered.
+void nextPawnStep(Piece& pawn) {
+    const SideState& side = game.sides[pawn.colour];
+    const int32_t rank = pawn.rank + side.forward;
+    int32_t step = pawn.step;
+    for (; step < PawnPushStep; ++step) {
+        const int32_t file = pawn.file + PawnSteps[step].file;
+        if (!onBoard(rank, file)) continue;
+        const Piece* occupant = game.board[rank][file];
+        if (occupant ? occupant->colour != pawn.colour : Square{rank, file} == enPassantSquare()) {
+            pawn.step = step + 1;
+            setTarget(pawn, rank, file);
+            return;
+        }
+    }
+    if (step == PawnPushStep) {
+        pawn.step = step + 1;
+        if (onBoard(rank, pawn.file) && !game.board[rank][pawn.file]) {
+            setTarget(pawn, rank, pawn.file);
+            return;
+        }
+    } else if (step == PawnDoublePushStep) {
+        pawn.step = step + 1;
+        const int32_t twoAhead = rank + side.forward;
+        if (onBoard(twoAhead, pawn.file) && !game.board[twoAhead][pawn.file] && pawn.rank == side.pawnRank) {
+            setTarget(pawn, twoAhead, pawn.file);
+            return;
+        }
+    } else {
+        pawn.step = step + 1;  // after the double push the list is exhausted
+    }
+    setTarget(pawn, NoSquare.rank, NoSquare.file);
+}
+
+// Knights, and the first square of each ray of the sliders: the target test alone decides.
+void nextPlainStep(Piece& piece) {
+    const Pattern& pattern = Patterns[piece.kind];
+    const int32_t forward = game.sides[piece.colour].forward;
+    for (int32_t step = piece.step; step < pattern.count; ++step) {
+        const PatternStep offset = pattern.steps[step];
+        const int32_t rank = piece.rank + offset.rank * forward, file = piece.file + offset.file;
+        if (passesTargetTest(piece, rank, file)) {
+            piece.step = step + 1;
+            setTarget(piece, rank, file);
+            return;
+        }
+    }
+    // The step that finds the list exhausted is consumed as well.
+    piece.step = pattern.count + 1;
     setTarget(piece, NoSquare.rank, NoSquare.file);
+}
+
+// Consumes pattern steps until one yields a target, or the steps run out.
+void nextStep(Piece& piece) {
+    switch (piece.kind) {
+        case King: nextKingStep(piece); return;
+        case Pawn: nextPawnStep(piece); return;
+        default: nextPlainStep(piece); return;
+    }
 }
 
 }  // namespace
