@@ -2,12 +2,24 @@
 """Runs one transcript case: starts a program in a fresh temporary folder, feeds it the case's
 input lines and compares its standard output, exit status and files exactly.
 
+  run_transcript.py [--platform posix|windows] [--emulator COMMAND] PROGRAM CASE
+
+--platform is the one the program was built for (posix by default). Its text line end, LF or for
+windows CR LF, ends every output line and every line in the files the program writes. --emulator
+starts the program through COMMAND (Wine for Windows programs).
+
 A case file is a list of sections, each opened by a line starting with "-- ":
-  -- input                 lines written to the program's standard input
-  -- output                lines the program must write, exactly and completely
+  -- input [crlf]          lines written to the program's standard input (ending in CR LF with
+                           crlf, otherwise in LF)
+  -- output                lines the program must write, exactly and completely, each with the
+                           platform's line end
   -- status N              the exit status the program must give
+  -- platform NAME         the case shows behaviour of that platform only; for programs of another
+                           the runner says so and exits with 77, the test's skip status
   -- file NAME [OPTS]      a file created in the folder before the run
-  -- expect file NAME [OPTS]  a file that must hold exactly these lines after the run
+  -- expect file NAME [OPTS]  a file the program writes, which must hold exactly these lines
+                           after the run, each with the platform's line end unless OPTS say crlf
+  -- expect unchanged NAME  a file that must hold exactly what its "-- file" section put there
   -- expect missing NAME   a file that must not exist after the run
   -- dir NAME              a folder created before the run
   -- link NAME TARGET      a symbolic link created before the run, leading to TARGET
@@ -21,6 +33,7 @@ output or a file that ends with empty lines can be written down.
 Lines before the first section are comments: a case file starts with a line or two saying what
 it shows.
 """
+import argparse
 import os
 import subprocess
 import sys
@@ -47,10 +60,14 @@ def parse(path):
     return sections
 
 
-def body_bytes(lines, opts):
+LINE_ENDS = {"posix": b"\n", "windows": b"\r\n"}
+SKIPPED = 77
+
+
+def body_bytes(lines, opts, line_end=b"\n"):
     if "empty" in opts:
         return b""
-    end = b"\r\n" if "crlf" in opts else b"\n"
+    end = b"\r\n" if "crlf" in opts else line_end
     text = end.join(lines)
     if "noeol" not in opts:
         text += end
@@ -69,8 +86,21 @@ def section_lines(lines, opts):
 
 
 def main():
-    program, case = sys.argv[1], sys.argv[2]
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--platform", choices=LINE_ENDS, default="posix")
+    parser.add_argument("--emulator")
+    parser.add_argument("program")
+    parser.add_argument("case")
+    args = parser.parse_args()
+    program, case, line_end = args.program, args.case, LINE_ENDS[args.platform]
+    command = ([args.emulator] if args.emulator else []) + [program]
     sections = parse(case)
+    for head, _ in sections:
+        if head[0] == "platform" and head[1] != args.platform:
+            print(f"skipped: the case shows {head[1]} behaviour, the program is built for "
+                  f"{args.platform}")
+            return SKIPPED
+    fixtures = {}
     stdin = b""
     expected_output = None
     expected_status = None
@@ -79,15 +109,18 @@ def main():
         for head, lines in sections:
             kind = head[0]
             if kind == "input":
-                stdin += b"".join(l + b"\n" for l in section_lines(lines, head[1:]))
+                stdin += body_bytes(section_lines(lines, head[1:]), head[1:])
             elif kind == "output":
                 expected_output = section_lines(lines, head[1:])
             elif kind == "status":
                 expected_status = int(head[1])
+            elif kind == "platform":
+                pass
             elif kind == "file":
                 path = os.path.join(folder, head[1])
+                fixtures[head[1]] = body_bytes(section_lines(lines, head[2:]), head[2:])
                 with open(path, "wb") as f:
-                    f.write(body_bytes(section_lines(lines, head[2:]), head[2:]))
+                    f.write(fixtures[head[1]])
                 if "readonly" in head[2:]:
                     os.chmod(path, 0o444)
             elif kind == "link":
@@ -101,19 +134,22 @@ def main():
                 with open(os.path.join(folder, name), "wb") as f:
                     f.write(data)
             elif kind == "expect":
+                if head[1] == "unchanged" and head[2] not in fixtures:
+                    print(f"{case}: {head[2]} is expected unchanged but has no file section before")
+                    return 2
                 checks.append((head[1:], section_lines(lines, head[3:])))
             else:
                 print(f"{case}: unknown section {kind}")
                 return 2
 
-        run = subprocess.run([program], cwd=folder, input=stdin, stdout=subprocess.PIPE,
+        run = subprocess.run(command, cwd=folder, input=stdin, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, timeout=600)
         failures = []
         if expected_output is not None:
-            got = run.stdout.split(b"\n")
-            if got and got[-1] == b"":
-                got.pop()
-            if got != expected_output:
+            if run.stdout != b"".join(l + line_end for l in expected_output):
+                got = run.stdout.split(line_end)
+                if got and got[-1] == b"":
+                    got.pop()
                 failures.append("standard output differs:\n" + diff(expected_output, got))
         if run.stderr:
             failures.append("standard error is not empty:\n" + run.stderr.decode(errors="replace"))
@@ -134,7 +170,10 @@ def main():
                 continue
             with open(path, "rb") as f:
                 data = f.read()
-            want = body_bytes(lines, head[2:])
+            if head[0] == "unchanged":
+                want = fixtures[head[1]]
+            else:
+                want = body_bytes(lines, head[2:], line_end)
             if data != want:
                 failures.append(f"{head[1]} differs:\n  expected {want!r}\n  got      {data!r}")
         for failure in failures:
