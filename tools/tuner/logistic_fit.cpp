@@ -1,6 +1,6 @@
 // The logistic fit: a position's expected result for White is 1 / (1 + exp(-K * log ratio)), the
-// ratio being the engine's evaluation for White. K is fitted first to the engine's own scores,
-// then the table's base values and offsets by Adam on the mean squared error.
+// ratio being the engine's evaluation for White. K is fitted first to the engine's own scores, one
+// per source of games, then the table's base values and offsets by Adam on the mean squared error.
 #include <algorithm>
 #include <cmath>
 #include <ostream>
@@ -24,8 +24,8 @@ void keepEntriesPositive(TableValues& table) {
 }
 
 // The error's gradient with respect to every entry, over the positions of the list.
-double errorAndGradient(const TrainingSet& set, const std::vector<uint32_t>& positions, double scale,
-                        const TableValues& table, std::vector<double>& gradient) {
+double errorAndGradient(const TrainingSet& set, const std::vector<uint32_t>& positions,
+                        const Scales& scales, const TableValues& table, std::vector<double>& gradient) {
     std::fill(gradient.begin(), gradient.end(), 0.0);
     double entries[TableEntries];
     for (int32_t feature = 0; feature < TableEntries; ++feature) entries[feature] = table.entry(feature);
@@ -36,6 +36,7 @@ double errorAndGradient(const TrainingSet& set, const std::vector<uint32_t>& pos
         double white = 0, black = 0;
         for (uint32_t i = first; i < whiteEnd; ++i) white += entries[set.features[i]];
         for (uint32_t i = whiteEnd; i < end; ++i) black += entries[set.features[i]];
+        const double scale = scales[set.source[position]];
         const double expected = expectedResult(scale, std::log(white / black));
         const double difference = expected - set.result[position];
         error += difference * difference;
@@ -80,19 +81,21 @@ double logRatio(const TrainingSet& set, size_t position, const TableValues& tabl
     return std::log(white / black);
 }
 
-double engineError(const TrainingSet& set, const std::vector<uint32_t>& positions, double scale) {
+double engineError(const TrainingSet& set, const std::vector<uint32_t>& positions, const Scales& scales) {
     double error = 0;
     for (const uint32_t position : positions) {
+        const double scale = scales[set.source[position]];
         const double difference = expectedResult(scale, set.engineLogRatio[position]) - set.result[position];
         error += difference * difference;
     }
     return error / std::max<double>(1, static_cast<double>(positions.size()));
 }
 
-double tableError(const TrainingSet& set, const std::vector<uint32_t>& positions, double scale,
+double tableError(const TrainingSet& set, const std::vector<uint32_t>& positions, const Scales& scales,
                   const TableValues& table) {
     double error = 0;
     for (const uint32_t position : positions) {
+        const double scale = scales[set.source[position]];
         const double difference = expectedResult(scale, logRatio(set, position, table)) - set.result[position];
         error += difference * difference;
     }
@@ -100,39 +103,58 @@ double tableError(const TrainingSet& set, const std::vector<uint32_t>& positions
 }
 
 double fitScale(const TrainingSet& set, const std::vector<uint32_t>& positions) {
+    const auto engineErrorAt = [&](double scale) {
+        double error = 0;
+        for (const uint32_t position : positions) {
+            const double difference = expectedResult(scale, set.engineLogRatio[position]) - set.result[position];
+            error += difference * difference;
+        }
+        return error;
+    };
     // Golden-section search on the log of the scale; the error is unimodal in it.
     const double goldenStep = (std::sqrt(5.0) - 1) / 2;
     double low = std::log(0.01), high = std::log(10000.0);
     double left = high - goldenStep * (high - low), right = low + goldenStep * (high - low);
-    double leftError = engineError(set, positions, std::exp(left));
-    double rightError = engineError(set, positions, std::exp(right));
+    double leftError = engineErrorAt(std::exp(left));
+    double rightError = engineErrorAt(std::exp(right));
     for (int32_t step = 0; step < 80; ++step) {
         if (leftError < rightError) {
             high = right, right = left, rightError = leftError;
             left = high - goldenStep * (high - low);
-            leftError = engineError(set, positions, std::exp(left));
+            leftError = engineErrorAt(std::exp(left));
         } else {
             low = left, left = right, leftError = rightError;
             right = low + goldenStep * (high - low);
-            rightError = engineError(set, positions, std::exp(right));
+            rightError = engineErrorAt(std::exp(right));
         }
     }
     return std::exp((low + high) / 2);
 }
 
+Scales fitScales(const TrainingSet& set, const std::vector<uint32_t>& positions, int32_t sources) {
+    Scales scales(static_cast<size_t>(sources), 1.0);
+    for (int32_t source = 0; source < sources; ++source) {
+        std::vector<uint32_t> own;
+        for (const uint32_t position : positions)
+            if (set.source[position] == source) own.push_back(position);
+        if (!own.empty()) scales[static_cast<size_t>(source)] = fitScale(set, own);
+    }
+    return scales;
+}
+
 TableValues fitTable(const TrainingSet& set, const std::vector<uint32_t>& training,
-                     const std::vector<uint32_t>& validation, double scale, const TableValues& start,
+                     const std::vector<uint32_t>& validation, const Scales& scales, const TableValues& start,
                      const FitSettings& settings, FitReport& report, std::ostream* log) {
     constexpr double Beta1 = 0.9, Beta2 = 0.999, Epsilon = 1e-12;
     constexpr int32_t Parameters = 6 + TableEntries;  // base values first, then offsets
     TableValues table = start, best = start;
     std::vector<double> gradient(TableEntries), moment(Parameters, 0.0), square(Parameters, 0.0);
     const std::vector<uint32_t>& judged = validation.empty() ? training : validation;
-    double bestError = tableError(set, judged, scale, table);
-    report = FitReport{errorAndGradient(set, training, scale, table, gradient), bestError, 0};
+    double bestError = tableError(set, judged, scales, table);
+    report = FitReport{errorAndGradient(set, training, scales, table, gradient), bestError, 0};
 
     for (int32_t iteration = 1; iteration <= settings.iterations; ++iteration) {
-        const double trainingError = errorAndGradient(set, training, scale, table, gradient);
+        const double trainingError = errorAndGradient(set, training, scales, table, gradient);
         const double correction1 = 1 - std::pow(Beta1, iteration), correction2 = 1 - std::pow(Beta2, iteration);
         auto step = [&](int32_t parameter, double value) {
             moment[parameter] = Beta1 * moment[parameter] + (1 - Beta1) * value;
@@ -151,7 +173,7 @@ TableValues fitTable(const TrainingSet& set, const std::vector<uint32_t>& traini
 
         const bool reporting = settings.reportEvery > 0 && iteration % settings.reportEvery == 0;
         if (reporting || iteration == settings.iterations) {
-            const double judgedError = tableError(set, judged, scale, table);
+            const double judgedError = tableError(set, judged, scales, table);
             if (judgedError < bestError) {
                 bestError = judgedError;
                 best = table;

@@ -2,9 +2,9 @@
 //
 //   tarntune [--table FILE] [--out FILE] [--iterations N] [--rate R] [--regularisation L] GAMES.pgn...
 //
-// Reads the quiet positions of the games, fits the logistic scale to the engine's own evaluation
-// with the starting table (default data/points01.dat), then the table's base values and offsets,
-// and writes the table with the lowest error on the held-out games (every tenth game).
+// Reads the quiet positions of the games, fits the logistic scale of each game file to the engine's
+// own evaluation with the starting table (default data/points01.dat), then the table's base values
+// and offsets, and writes the table with the lowest error on the held-out games (every tenth game).
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -82,14 +82,18 @@ int main(int argc, char** argv) {
         std::cerr << "tarntune: " << tablePath << " is not a valid piece-value file\n";
         return 1;
     }
+    if (games.size() > 255) {
+        std::cerr << "tarntune: at most 255 game files\n";
+        return 2;
+    }
     TrainingSet set;
-    for (const std::string& name : games) {
-        std::ifstream in(name, std::ios::binary);
+    for (size_t source = 0; source < games.size(); ++source) {
+        std::ifstream in(games[source], std::ios::binary);
         if (!in) {
-            std::cerr << "tarntune: cannot read " << name << '\n';
+            std::cerr << "tarntune: cannot read " << games[source] << '\n';
             return 1;
         }
-        readTrainingGames(in, set);
+        readTrainingGames(in, set, static_cast<uint8_t>(source));
     }
     std::cout << "games " << set.games << " (" << set.gamesDropped << " without a result or cut short), quiet positions "
               << set.size() << std::endl;
@@ -108,13 +112,17 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> training, validation;
     for (uint32_t position = 0; position < set.size(); ++position)
         (set.game[position] % 10 == 9 ? validation : training).push_back(position);
-    const double scale = fitScale(set, training);
-    std::cout << "scale " << scale << "  training error " << engineError(set, training, scale)
-              << "  validation error " << engineError(set, validation, scale) << std::endl;
+    // One scale per game file: each file's games turn the same ratio into a result with their own
+    // certainty.
+    const Scales scales = fitScales(set, training, static_cast<int32_t>(games.size()));
+    for (size_t source = 0; source < games.size(); ++source)
+        std::cout << "scale " << scales[source] << " for " << games[source] << '\n';
+    std::cout << "training error " << engineError(set, training, scales)
+              << "  validation error " << engineError(set, validation, scales) << std::endl;
 
     FitReport report;
     settings.reportEvery = 100;
-    const TableValues fitted = fitTable(set, training, validation, scale, start, settings, report, &std::cout);
+    const TableValues fitted = fitTable(set, training, validation, scales, start, settings, report, &std::cout);
     std::cout << "best at iteration " << report.bestIteration << "  training error " << report.trainingError
               << "  validation error " << report.validationError << std::endl;
 

@@ -131,7 +131,7 @@ bool offersCaptureOrPromotion(Side side) {
     return false;
 }
 
-void addPosition(TrainingSet& set, float result, uint32_t gameNumber) {
+void addPosition(TrainingSet& set, float result, uint32_t gameNumber, uint8_t source) {
     uint8_t whiteCount = 0;
     for (const Side side : {White, Black}) {
         const SideState& range = game.sides[side];
@@ -148,6 +148,7 @@ void addPosition(TrainingSet& set, float result, uint32_t gameNumber) {
     set.result.push_back(result);
     set.engineLogRatio.push_back(static_cast<float>(std::log(static_cast<double>(evaluate(White)))));
     set.game.push_back(gameNumber);
+    set.source.push_back(source);
 }
 
 }  // namespace
@@ -163,7 +164,7 @@ bool isQuietPosition() {
     return !offersCaptureOrPromotion(side);
 }
 
-void readTrainingGames(std::istream& pgn, TrainingSet& set) {
+void readTrainingGames(std::istream& pgn, TrainingSet& set, uint8_t source) {
     if (set.firstFeature.empty()) set.firstFeature.push_back(0);
     // The move reader answers a move it cannot read with an error line; the tuner drops the rest
     // of that game instead, so the reader's output is set aside.
@@ -196,7 +197,7 @@ void readTrainingGames(std::istream& pgn, TrainingSet& set) {
             }
             game.ply = static_cast<int32_t>(game.history.size());
             refreshCastlingLimits();
-            if (++ply >= FirstTrainingPly && isQuietPosition()) addPosition(set, result, gameNumber);
+            if (++ply >= FirstTrainingPly && isQuietPosition()) addPosition(set, result, gameNumber, source);
         }
         discarded.str({});
     }

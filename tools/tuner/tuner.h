@@ -24,6 +24,7 @@ struct TrainingSet {
     std::vector<float> result;            // 1 White won, 0.5 drawn, 0 Black won
     std::vector<float> engineLogRatio;    // log of the engine's evaluate(White) with the loaded table
     std::vector<uint32_t> game;           // number of the game the position comes from
+    std::vector<uint8_t> source;          // number of the PGN file the game comes from
     int32_t games = 0;                    // games read with a result
     int32_t gamesDropped = 0;             // games without a result, or with a move that did not read
 
@@ -33,10 +34,11 @@ struct TrainingSet {
 // Positions before this ply are left out: they are the shared opening lines of many games.
 constexpr int32_t FirstTrainingPly = 8;
 
-// Adds the quiet positions of every game of the PGN text to the set. A game counts when it has a
-// result 1-0, 0-1 or 1/2-1/2; it starts from its FEN tag or the standard position, and ends early
-// at a move the engine cannot read. Uses the game state and the loaded piece-value table.
-void readTrainingGames(std::istream& pgn, TrainingSet& set);
+// Adds the quiet positions of every game of the PGN text to the set, marked with the source's
+// number. A game counts when it has a result 1-0, 0-1 or 1/2-1/2; it starts from its FEN tag or
+// the standard position, and ends early at a move the engine cannot read. Uses the game state and
+// the loaded piece-value table.
+void readTrainingGames(std::istream& pgn, TrainingSet& set, uint8_t source = 0);
 
 // Quiet: the side to move is not in check, has a legal move, is offered no capture or promotion,
 // and the last move was neither; and neither side is down to its bare king.
@@ -62,12 +64,17 @@ double logRatio(const TrainingSet& set, size_t position, const TableValues& tabl
 
 // Mean squared error of the logistic prediction 1 / (1 + exp(-scale * log ratio)) against the
 // results, over the positions of the list; from the engine's own evaluation or from the table.
-double engineError(const TrainingSet& set, const std::vector<uint32_t>& positions, double scale);
-double tableError(const TrainingSet& set, const std::vector<uint32_t>& positions, double scale,
+// The scale is given per source: games of different strengths and time controls turn the same
+// ratio into a result with different certainty.
+using Scales = std::vector<double>;
+double engineError(const TrainingSet& set, const std::vector<uint32_t>& positions, const Scales& scales);
+double tableError(const TrainingSet& set, const std::vector<uint32_t>& positions, const Scales& scales,
                   const TableValues& table);
 
-// The scale that fits the engine's own evaluation best.
+// The scale that fits the engine's own evaluation of the positions of the list best.
 double fitScale(const TrainingSet& set, const std::vector<uint32_t>& positions);
+// The same for each source's positions of the list; 1 for a source without positions.
+Scales fitScales(const TrainingSet& set, const std::vector<uint32_t>& positions, int32_t sources);
 
 struct FitSettings {
     int32_t iterations = 2000;
@@ -86,7 +93,7 @@ struct FitReport {
 // and answers the table whose validation error was lowest (the training error when there are no
 // validation positions). Progress lines go to `log` when it is not null.
 TableValues fitTable(const TrainingSet& set, const std::vector<uint32_t>& training,
-                     const std::vector<uint32_t>& validation, double scale, const TableValues& start,
+                     const std::vector<uint32_t>& validation, const Scales& scales, const TableValues& start,
                      const FitSettings& settings, FitReport& report, std::ostream* log);
 
 // --- The table file ---------------------------------------------------------------------------------

@@ -90,16 +90,23 @@ TEST_F(TunerTest, TheFeaturesScoreEveryPositionAsTheEngineDoes) {
         EXPECT_NEAR(logRatio(set, position, table), set.engineLogRatio[position], 1e-6);
 }
 
-TEST_F(TunerTest, TheScaleFitRecoversTheScaleOfTheResults) {
+TEST_F(TunerTest, TheScaleFitRecoversTheScaleOfEachSourcesResults) {
     TrainingSet set;
     std::vector<uint32_t> positions;
-    for (int32_t i = -50; i <= 50; ++i) {
-        const double logRatio = i / 100.0;
-        set.engineLogRatio.push_back(static_cast<float>(logRatio));
-        set.result.push_back(static_cast<float>(1 / (1 + std::exp(-4.0 * logRatio))));
-        positions.push_back(static_cast<uint32_t>(set.result.size() - 1));
-    }
-    EXPECT_NEAR(fitScale(set, positions), 4.0, 0.01);
+    const double trueScales[] = {4.0, 12.0};
+    for (uint8_t source = 0; source < 2; ++source)
+        for (int32_t i = -50; i <= 50; ++i) {
+            const double logRatio = i / 100.0;
+            set.engineLogRatio.push_back(static_cast<float>(logRatio));
+            set.result.push_back(static_cast<float>(1 / (1 + std::exp(-trueScales[source] * logRatio))));
+            set.source.push_back(source);
+            positions.push_back(static_cast<uint32_t>(set.result.size() - 1));
+        }
+    const Scales scales = fitScales(set, positions, 3);
+    ASSERT_EQ(scales.size(), 3u);
+    EXPECT_NEAR(scales[0], 4.0, 0.01);
+    EXPECT_NEAR(scales[1], 12.0, 0.03);
+    EXPECT_EQ(scales[2], 1.0);  // no positions
 }
 
 // Positions of kings and one more piece each: a knight beats a pawn, knights draw.
@@ -114,6 +121,7 @@ TrainingSet knightsAgainstPawns() {
         set.result.push_back(result);
         set.engineLogRatio.push_back(0);
         set.game.push_back(static_cast<uint32_t>(set.result.size() - 1));
+        set.source.push_back(0);
     };
     const uint16_t king = King * 64 + 4, knight = Knight * 64 + 2 * 8 + 2, pawn = Pawn * 64 + 3 * 8 + 3;
     for (int32_t i = 0; i < 4; ++i) {
@@ -135,9 +143,9 @@ TEST_F(TunerTest, TheTableFitRaisesWhatWinsAndKeepsEveryEntryAtLeastOne) {
     settings.learningRate = 2;
     settings.reportEvery = 0;
     FitReport report;
-    const TableValues fitted = fitTable(set, positions, {}, 3.0, start, settings, report, nullptr);
+    const TableValues fitted = fitTable(set, positions, {}, {3.0}, start, settings, report, nullptr);
 
-    EXPECT_LT(tableError(set, positions, 3.0, fitted), tableError(set, positions, 3.0, start) / 2);
+    EXPECT_LT(tableError(set, positions, {3.0}, fitted), tableError(set, positions, {3.0}, start) / 2);
     EXPECT_GT(fitted.entry(Knight * 64 + 2 * 8 + 2), fitted.entry(Pawn * 64 + 3 * 8 + 3) + 50);
     for (int32_t feature = 0; feature < TableEntries; ++feature) EXPECT_GE(fitted.entry(feature), 1.0);
     // No position holds a queen: the queen's entries keep their values.
