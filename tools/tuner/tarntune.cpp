@@ -1,6 +1,7 @@
 // tarntune: fits the piece-value table to the results of played games.
 //
-//   tarntune [--table FILE] [--out FILE] [--iterations N] [--rate R] [--regularisation L] GAMES.pgn...
+//   tarntune [--table FILE] [--out FILE] [--iterations N] [--rate R] [--regularisation L] [--no-holdout]
+//            GAMES.pgn...
 //
 // Reads the quiet positions of the games, fits the logistic scale of each game file to the engine's
 // own evaluation with the starting table (default data/points01.dat), then the table's base values
@@ -23,7 +24,8 @@ using namespace tarn;
 namespace {
 
 constexpr const char* Usage =
-    "usage: tarntune [--table FILE] [--out FILE] [--iterations N] [--rate R] [--regularisation L] GAMES.pgn...";
+    "usage: tarntune [--table FILE] [--out FILE] [--iterations N] [--rate R] [--regularisation L] [--no-holdout] "
+    "GAMES.pgn...";
 
 // Loads the table through the engine's own loader, which reads a name of at most 12 characters
 // from the working directory. Answers false when the file is not a valid table.
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
     std::string tablePath = "data/points01.dat", outPath = "points01.dat";
     FitSettings settings;
     std::vector<std::string> games;
+    bool holdOut = true;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         double number = 0;
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
         else if (argument == "--iterations" && readNumber(i, argc, argv, number)) settings.iterations = static_cast<int32_t>(number);
         else if (argument == "--rate" && readNumber(i, argc, argv, number)) settings.learningRate = number;
         else if (argument == "--regularisation" && readNumber(i, argc, argv, number)) settings.regularisation = number;
+        else if (argument == "--no-holdout") holdOut = false;
         else if (!argument.empty() && argument[0] != '-') games.push_back(argument);
         else {
             std::cerr << Usage << '\n';
@@ -111,7 +115,7 @@ int main(int argc, char** argv) {
 
     std::vector<uint32_t> training, validation;
     for (uint32_t position = 0; position < set.size(); ++position)
-        (set.game[position] % 10 == 9 ? validation : training).push_back(position);
+        (holdOut && set.game[position] % 10 == 9 ? validation : training).push_back(position);
     // One scale per game file: each file's games turn the same ratio into a result with their own
     // certainty.
     const Scales scales = fitScales(set, training, static_cast<int32_t>(games.size()));
