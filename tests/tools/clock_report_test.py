@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""tools/clock_report.py on a small debug file: thinking counted from the last line xboard sent
+an engine to its move, the increment after each move, a new session's base, and games split at
+the result xboard sends to both engines."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import clock_report  # noqa: E402
+
+DEBUG_FILE = """\
+100 >first : new
+100 >first : level 2 0:01 1
+StartChildProcess (dir=".") ./tarnplay
+120 >first : go
+420 <first : move e4
+421 >second: e4
+921 <second: move e5
+922 >first : e5
+1922 <first : move Nf3
+1923 >second: Nf3
+2000 >first : result 1-0 {White mates}
+2000 >second: result 1-0 {White mates}
+3000 >first : new
+3010 >first : go
+3100 <first : move d4
+"""
+
+
+class ClockReport(unittest.TestCase):
+    def test_thinking_increment_sessions_and_games(self):
+        games = clock_report.read_games(DEBUG_FILE.splitlines(True), 1000, 1000, 2)
+        self.assertEqual(len(games), 2)
+        first, second = games
+        self.assertEqual(first.result, "1-0 {White mates}")
+        self.assertEqual(first.thinking, {"first": [300, 1000], "second": [500]})
+        # 1000 - 300 + 1000 = 1700; - 1000 = 700 least, + 1000 + 1000 for the second session.
+        self.assertEqual(first.least, {"first": 700, "second": 500})
+        self.assertEqual(first.clock["first"], 2700)
+        self.assertIsNone(second.result)  # the file ends in it
+        self.assertEqual(second.thinking["first"], [90])
+
+    def test_time_control_values(self):
+        self.assertEqual(clock_report.milliseconds("0:30"), 30000)
+        self.assertEqual(clock_report.milliseconds("5"), 300000)
+
+
+if __name__ == "__main__":
+    unittest.main()
