@@ -51,23 +51,6 @@ bool rayIsClear(int32_t rank, int32_t file, int32_t rankDelta, int32_t fileDelta
     return true;
 }
 
-// Castling as the king's move two files sideways: the squares between are empty and the king
-// neither stands in check nor passes an attacked square. Tested in this order; the trial move
-// only runs when the cheap tests pass.
-bool canCastleTo(Piece& king, int32_t fileDelta) {
-    const SideState& side = game.sides[king.colour];
-    const int32_t rank = king.rank, file = king.file;
-    if (fileDelta == 2) {
-        if (game.ply > side.kingSideLimit || game.board[rank][file + 1]) return false;
-        return !leavesKingAttacked(king, {rank, file + 1}) && !isInCheck(king.colour);
-    }
-    if (game.ply > side.queenSideLimit || game.board[rank][file - 1] ||
-        game.board[rank][file - 3]) {
-        return false;
-    }
-    return !leavesKingAttacked(king, {rank, file - 1}) && !isInCheck(king.colour);
-}
-
 // The cheap first cut of the attack test: a live piece whose movement covers the offset on an
 // empty board. The square must be on the board.
 inline bool mayReach(const Piece& piece, Square square) {
@@ -100,7 +83,7 @@ bool reachesPastTheCut(Piece& piece, Square square) {
         case Knight: return true;
         case King:
             if (rankDelta != 0 || absolute(fileDelta) != 2) return true;
-            return !occupant && canCastleTo(piece, fileDelta);
+            return !occupant && castlingAllowed(piece, fileDelta);
         default: return false;
     }
 }

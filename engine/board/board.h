@@ -187,6 +187,22 @@ bool givesCheck(Piece& piece);
 // the piece's target is left on the square.
 bool leavesKingAttacked(Piece& piece, Square square);
 
+// The one castling test of the generator and of the attack test: the king may castle two files
+// towards the offset's side (2 the king's side, -2 the queen's) when the right is held at this ply,
+// the squares between king and rook are empty, and the king neither stands in check nor passes an
+// attacked square. The cheap tests come first; the trial move to the passing square runs only when
+// they pass, and leaves the king's target there. Inline, as the generator asks it for every king.
+inline bool castlingAllowed(Piece& king, int32_t fileDelta) {
+    const SideState& side = game.sides[king.colour];
+    const int32_t rank = king.rank, file = king.file;
+    const int32_t toward = fileDelta > 0 ? 1 : -1;
+    if (game.ply > (toward > 0 ? side.kingSideLimit : side.queenSideLimit)) return false;
+    // Empty between king and rook: two squares on the king's side, three on the queen's.
+    if (game.board[rank][file + toward] || game.board[rank][file + 2 * toward]) return false;
+    if (toward < 0 && game.board[rank][file - 3]) return false;
+    return !leavesKingAttacked(king, {rank, file + toward}) && !isInCheck(king.colour);
+}
+
 // --- Making and taking back moves ---------------------------------------------------------------
 
 // Sets the piece's target to the square, then makes the move.

@@ -51,34 +51,17 @@ bool passesTargetTest(const Piece& piece, int32_t rank, int32_t file) {
     return !occupant || occupant->colour != piece.colour;
 }
 
-// Castling is offered as the king's move two files sideways; the squares between must be empty,
-// and the king must neither pass an attacked square nor stand in check. The trial move of the
-// passing square moves the target, which is set back before it is offered.
-bool castlingAllowed(Piece& king, int32_t step) {
-    const SideState& side = game.sides[king.colour];
-    const int32_t rank = king.rank, file = king.file;
-    if (step == CastleKingSideStep) {
-        if (game.ply > side.kingSideLimit || game.board[rank][file + 2] || game.board[rank][file + 1]) {
-            return false;
-        }
-        if (leavesKingAttacked(king, {rank, file + 1}) || isInCheck(king.colour)) return false;
-        setTarget(king, rank, file + 2);
-        return true;
-    }
-    if (game.ply > side.queenSideLimit || game.board[rank][file - 2] || game.board[rank][file - 3] ||
-        game.board[rank][file - 1]) {
-        return false;
-    }
-    if (leavesKingAttacked(king, {rank, file - 1}) || isInCheck(king.colour)) return false;
-    setTarget(king, rank, file - 2);
+// Castling is offered as the king's move two files sideways. The probe of the passing square moves
+// the target, which is set back before the move is offered.
+bool castlingOffered(Piece& king, int32_t fileDelta) {
+    if (!castlingAllowed(king, fileDelta)) return false;
+    setTarget(king, king.rank, king.file + fileDelta);
     return true;
 }
 
 StepResult kingStep(Piece& king, int32_t step) {
-    if (step == CastleKingSideStep) return castlingAllowed(king, step) ? StepResult::Offer : StepResult::Skip;
-    if (step == CastleQueenSideStep) {
-        return castlingAllowed(king, step) ? StepResult::Offer : StepResult::EndList;
-    }
+    if (step == CastleKingSideStep) return castlingOffered(king, 2) ? StepResult::Offer : StepResult::Skip;
+    if (step == CastleQueenSideStep) return castlingOffered(king, -2) ? StepResult::Offer : StepResult::EndList;
     return passesTargetTest(king, king.targetRank, king.targetFile) ? StepResult::Offer : StepResult::Skip;
 }
 

@@ -3,6 +3,7 @@
 // castling limits, and exact restoration by take-back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -361,6 +362,7 @@ TEST(CanReach, AttacksFollowTheMovementRules) {
     EXPECT_FALSE(canReach(rook, square("h8"))) << "a captured piece reaches nothing";
 }
 
+// The attack test (the move reader's path) and the generator (the search's) agree on castling.
 TEST(CanReach, CastlingNeedsAFreeAndSafePath) {
     const struct {
         const char* fen;
@@ -381,6 +383,9 @@ TEST(CanReach, CastlingNeedsAFreeAndSafePath) {
     for (const auto& row : rows) {
         ASSERT_TRUE(setPosition(row.fen)) << row.fen;
         EXPECT_EQ(canReach(pieceOn("e1"), square(row.target)), row.allowed) << row.fen << " " << row.target;
+        const std::vector<std::string> offered = targetsOf(pieceOn("e1"));
+        EXPECT_EQ(std::find(offered.begin(), offered.end(), row.target) != offered.end(), row.allowed)
+            << "generator: " << row.fen << " " << row.target;
     }
 }
 
