@@ -95,16 +95,42 @@ bool isEnPassant(const Piece& piece) {
     return taken && taken->rank != piece.rank;
 }
 
+// For every offset between two squares, the step that leads from the first along their common
+// line (rank and file steps of -1, 0 or 1), and whether that line is a diagonal; no step where the
+// squares share no line.
+struct LineTable {
+    struct Line {
+        int8_t rankStep = 0;
+        int8_t fileStep = 0;
+        bool exists = false;
+        bool diagonal = false;
+    };
+    Line lines[15][15] = {};
+
+    constexpr LineTable() {
+        for (int32_t rank = -7; rank <= 7; ++rank) {
+            for (int32_t file = -7; file <= 7; ++file) {
+                const bool diagonal = absolute(rank) == absolute(file);
+                if ((rank == 0 && file == 0) || (!diagonal && rank != 0 && file != 0)) continue;
+                lines[rank + 7][file + 7] = {static_cast<int8_t>(sign(rank)), static_cast<int8_t>(sign(file)), true,
+                                             diagonal};
+            }
+        }
+    }
+
+    const Line& between(Square from, Square to) const { return lines[to.rank - from.rank + 7][to.file - from.file + 7]; }
+};
+
+constexpr LineTable Lines;
+
 // The first piece met going from the king's square along the line through the other square is a
 // slider of the side that moves along that line. False when the squares share no line.
 bool isSliderOnLine(Square king, Square through, Side side) {
-    const int32_t rankDelta = through.rank - king.rank, fileDelta = through.file - king.file;
-    const bool diagonal = absolute(rankDelta) == absolute(fileDelta);
-    if (!diagonal && rankDelta != 0 && fileDelta != 0) return false;
-    const int32_t rankStep = sign(rankDelta), fileStep = sign(fileDelta);
-    const PieceKind slider = diagonal ? Bishop : Rook;
-    for (int32_t rank = king.rank + rankStep, file = king.file + fileStep; onBoard(rank, file);
-         rank += rankStep, file += fileStep) {
+    const LineTable::Line& line = Lines.between(king, through);
+    if (!line.exists) return false;
+    const PieceKind slider = line.diagonal ? Bishop : Rook;
+    for (int32_t rank = king.rank + line.rankStep, file = king.file + line.fileStep; onBoard(rank, file);
+         rank += line.rankStep, file += line.fileStep) {
         if (const Piece* occupant = game.board[rank][file]) {
             return occupant->colour == side && (occupant->kind == slider || occupant->kind == Queen);
         }

@@ -83,9 +83,9 @@ struct HistoryEntry {
     Worth savedWorth{};
 
     HistoryEntry() = default;
-    // The entry of a move whose records are built: nothing captured yet.
-    HistoryEntry(const Piece& moved, const Piece& unmoved, int32_t fifty, const Worth& worth)
-        : after(moved), before(unmoved), savedFifty(fifty), savedWorth(worth) {}
+    // The entry of a move about to be made by the piece: nothing captured yet.
+    HistoryEntry(const Piece& moving, int32_t fifty, const Worth& worth)
+        : after(moving), before(moving), savedFifty(fifty), savedWorth(worth) {}
 };
 
 struct Move {

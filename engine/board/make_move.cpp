@@ -63,52 +63,56 @@ Square enPassantSquare() {
 
 void makeMove(Piece& piece) {
     const int32_t ply = game.ply;
-    const Piece before = piece;
-    const Side colour = before.colour;
-    const int32_t rank = before.rank, file = before.file;
-    const int32_t toRank = before.targetRank, toFile = before.targetFile;
+    const PieceKind kind = piece.kind;
+    const Side colour = piece.colour;
+    const int32_t rank = piece.rank, file = piece.file;
+    const int32_t toRank = piece.targetRank, toFile = piece.targetFile;
     SideState& side = game.sides[colour];
 
-    // The moved record is built whole, then stored once into the piece and the entry.
-    Piece moved = before;
-    moved.rank = toRank;
-    moved.file = toFile;
     Piece* taken = game.board[toRank][toFile];
     int32_t fifty = game.fiftyCounter - 1;
-    switch (before.kind) {
+    PieceKind movedKind = kind;
+    switch (kind) {
         case Pawn:
             fifty = 100;
             // Read before the new entry is pushed: the en-passant square depends on the last move.
             if (!taken && toFile != file && Square{toRank, toFile} == enPassantSquare()) {
                 taken = game.board[rank][toFile];
             }
-            if (toRank == side.promotionRank) moved.kind = PromotedPawn;
+            if (toRank == side.promotionRank) movedKind = PromotedPawn;
             break;
         case King:
             if (side.kingSideLimit > ply) side.kingSideLimit = ply;
             if (side.queenSideLimit > ply) side.queenSideLimit = ply;
             break;
-        case Rook: lowerRookLimit(before, ply); break;
+        case Rook: lowerRookLimit(piece, ply); break;
         default: break;
     }
 
-    HistoryEntry& entry = game.history.emplace_back(moved, before, game.fiftyCounter, game.worth);
+    // Both copies of the entry are taken from the piece as it stands; then the piece and the after
+    // copy get their new square field by field, so no record is read back right after a store.
+    HistoryEntry& entry = game.history.emplace_back(piece, game.fiftyCounter, game.worth);
+    entry.after.kind = movedKind;
+    entry.after.rank = toRank;
+    entry.after.file = toFile;
+    piece.kind = movedKind;
+    piece.rank = toRank;
+    piece.file = toFile;
     if (taken) {
         fifty = 100;
         entry.capturedRef = taken;
         entry.captured = removeCaptured(*taken);
     }
-    if (before.kind == King) {
+    if (kind == King) {
         if (toFile == file + 2) castleRook(rank, 7, 5);
         if (toFile == file - 2) castleRook(rank, 0, 3);
     }
     // A pawn awaiting its promotion kind is worth nothing until setPromotionKind gives it one.
-    game.worth[colour] += (moved.kind == PromotedPawn ? 0 : valueOn(moved.kind, colour, toRank, toFile)) -
-                          valueOn(before.kind, colour, rank, file);
+    game.worth[colour] += (movedKind == PromotedPawn ? 0 : valueOn(movedKind, colour, toRank, toFile)) -
+                          valueOn(kind, colour, rank, file);
     game.fiftyCounter = fifty;
     game.board[rank][file] = nullptr;
     game.board[toRank][toFile] = &piece;
-    piece = moved;
 }
 
 void setPromotionKind(Piece& piece, PieceKind kind) {
