@@ -98,6 +98,9 @@ struct LoopState {
     Words words;
     // The last set-up gave a playable position; without one there is no game to resume.
     bool positionPlayable = false;
+    // Set when the engine had no move to play in the current position (its side is mated or
+    // stalemated, or the game is drawn): the loop reads a line before it offers the turn again.
+    bool turnDeclined = false;
 };
 
 extern LoopState loopState;
@@ -111,9 +114,12 @@ int runEngine(std::istream& in);
 // that an interface's interrupt never ends the engine.
 void startUp();
 
-// Runs passes until a line whose first word is "quit" or the end of the input: the engine's turn
-// when it is to move in a game in progress, otherwise one line read and dispatched; then, during
-// a game, the game-end check.
+// One pass of the main loop: the engine's turn when it is to move in a game in progress, otherwise
+// one line read and dispatched; then, during a game, the game-end check. Answers false when the
+// loop ends: after a line whose first word is "quit", or at the end of the input.
+bool runPass(std::istream& in);
+
+// Runs passes until one answers false.
 void runMainLoop(std::istream& in);
 
 // Runs the first command that the line's first word names, or hands the line on as a move of the

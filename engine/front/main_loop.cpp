@@ -40,33 +40,33 @@ void startUp() {
     loopState = LoopState{};
 }
 
-void runMainLoop(std::istream& in) {
+bool runPass(std::istream& in) {
     LoopState& loop = loopState;
-    // Set when the engine had no move to play in the current position (its side is mated or
-    // stalemated, or the game is drawn): the loop reads a line before it offers the turn again.
-    bool turnDeclined = false;
-    for (;;) {
-        game.ply = static_cast<int32_t>(game.history.size());
-        if (loop.playing && game.sides[loop.sideToMove].engineSide == 1 && !turnDeclined) {
-            if (!takeEngineTurn(loop.sideToMove)) {
-                // Nothing was played: the position, and so its game end, are as before.
-                turnDeclined = true;
-                continue;
-            }
-        } else {
-            loop.words = readWords(in);
-            // A line that makes it the engine's turn starts the engine's clock.
-            turnStart = programClock();
-            // The end of the input ends the run as "quit" does.
-            if (loop.words.empty()) return;
-            turnDeclined = false;
-            dispatchCommand(loop.words);
+    game.ply = static_cast<int32_t>(game.history.size());
+    if (loop.playing && game.sides[loop.sideToMove].engineSide == 1 && !loop.turnDeclined) {
+        if (!takeEngineTurn(loop.sideToMove)) {
+            // Nothing was played: the position, and so its game end, are as before.
+            loop.turnDeclined = true;
+            return true;
         }
-        if (loop.playing) {
-            loop.sideToMove = sideToMove();
-            checkGameEnd(loop.sideToMove);
-        }
-        if (!loop.words.empty() && loop.words[0] == QuitCommand) return;
+    } else {
+        loop.words = readWords(in);
+        // A line that makes it the engine's turn starts the engine's clock.
+        turnStart = programClock();
+        // The end of the input ends the run as "quit" does.
+        if (loop.words.empty()) return false;
+        loop.turnDeclined = false;
+        dispatchCommand(loop.words);
+    }
+    if (loop.playing) {
+        loop.sideToMove = sideToMove();
+        checkGameEnd(loop.sideToMove);
+    }
+    return loop.words.empty() || loop.words[0] != QuitCommand;
+}
+
+void runMainLoop(std::istream& in) {
+    while (runPass(in)) {
     }
 }
 
