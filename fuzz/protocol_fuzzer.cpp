@@ -1,0 +1,136 @@
+// The protocol front end in-process: the input is a session of lines for the main loop, which
+// runs them pass by pass exactly as in the program, with the shipped data files loaded. Between
+// passes the thinking budget is kept tiny (a fixed depth of at most 2, or a deadline reached at
+// once), and after every pass the engine's invariants are checked. At the end every line the
+// engine wrote must be one of the protocol's.
+#include <algorithm>
+#include <sstream>
+
+#include "bench/shipped_data.h"
+#include "engine/front/front.h"
+#include "engine/front/protocol_texts.h"
+#include "engine/search/search.h"
+#include "fuzz/fuzz_support.h"
+#include "tests/support/engine_invariants.h"
+
+using namespace tarn;
+
+namespace {
+
+// The engine's records as start-up leaves them, restored before every input.
+struct StartState {
+    GameState game;
+    int32_t bookPlyLimit;
+    std::string setupText;
+    LoopState loop;
+};
+
+StartState& startState() {
+    static StartState state;
+    return state;
+}
+
+void restoreStartState() {
+    const StartState& start = startState();
+    game = start.game;
+    bookPlyLimit = start.bookPlyLimit;
+    playedMoves.clear();
+    setupText = start.setupText;
+    loopState = start.loop;
+    switchLoneKingModeOff();
+    bestMove = BestMove{};
+    moveDeadline = 0;
+    deadlineActive = 0;
+    engineClock = EngineClock{};
+    turnStart = 0;
+    seedRandom(1);
+}
+
+void keepThinkingTiny() {
+    for (SideState& side : game.sides) {
+        side.searchDepth = std::min(side.searchDepth, 2);
+        side.moveTime = 0;
+    }
+}
+
+bool startsWith(const std::string& line, std::string_view prefix) {
+    return line.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool isSquare(std::string_view text) {
+    return text.size() == 2 && text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8';
+}
+
+// The engine's own algebraic notation: castling, or piece letter, origin hints, capture mark,
+// destination and promotion; then a check or mate mark.
+bool isMoveText(std::string_view text) {
+    if (!text.empty() && (text.back() == '+' || text.back() == '#')) text.remove_suffix(1);
+    if (text == "O-O" || text == "O-O-O") return true;
+    if (text.size() >= 4 && text[text.size() - 2] == '=') {
+        if (std::string_view("QBNR").find(text.back()) == std::string_view::npos) return false;
+        text.remove_suffix(2);
+    }
+    if (text.size() < 2 || !isSquare(text.substr(text.size() - 2))) return false;
+    text.remove_suffix(2);
+    if (!text.empty() && std::string_view("KQBNR").find(text[0]) != std::string_view::npos) {
+        text.remove_prefix(1);
+    }
+    if (!text.empty() && text.back() == 'x') text.remove_suffix(1);
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'h') text.remove_prefix(1);
+    if (!text.empty() && text[0] >= '1' && text[0] <= '8') text.remove_prefix(1);
+    return text.empty();
+}
+
+bool isProtocolLine(const std::string& line) {
+    if (line.empty() || line == IllegalPositionReply || line == WhiteMatesResult ||
+        line == BlackMatesResult || line == StalemateResult || line == DrawResult) {
+        return true;
+    }
+    for (const char* feature : FeatureLines) {
+        if (line == feature) return true;
+    }
+    for (const char* reply :
+         {IllegalCommandReply, UnknownCommandReply, NotLegalNowReply, AmbiguousMoveReply}) {
+        if (startsWith(line, reply)) return true;
+    }
+    return startsWith(line, "move ") && isMoveText(std::string_view(line).substr(5));
+}
+
+void checkAfterPass(std::size_t movesBefore) {
+    fuzz::requireNone(test::findBrokenEngineInvariant(), "after a pass");
+    // A pass sets the ply to the number of moves; only the engine's turn counts its own move.
+    const auto ply = static_cast<std::size_t>(game.ply);
+    fuzz::require(ply == game.history.size() || ply == movesBefore, "the ply is out of step");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::stringbuf& output = fuzz::engineOutput();
+    if (chdir(shippedDataFile("").c_str()) != 0) fuzz::fail("no data folder");
+    startUp();
+    output.str("");
+    StartState& start = startState();
+    start.game = game;
+    start.bookPlyLimit = bookPlyLimit;
+    start.setupText = setupText;
+    start.loop = loopState;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    restoreStartState();
+    std::istringstream in(fuzz::asText(data, size));
+    for (bool more = true; more;) {
+        keepThinkingTiny();
+        const std::size_t movesBefore = game.history.size();
+        more = runPass(in);
+        checkAfterPass(movesBefore);
+    }
+    std::stringbuf& output = fuzz::engineOutput();
+    for (const std::string& line : fuzz::splitLines(output.str())) {
+        if (!isProtocolLine(line)) fuzz::fail("the engine wrote: " + line);
+    }
+    output.str("");
+    return 0;
+}
