@@ -72,7 +72,11 @@ def check_engine_folder(folder):
 # --- Statistics --------------------------------------------------------------------------------------
 
 def elo_of_score(score):
-    score = min(max(score, 1e-6), 1 - 1e-6)
+    """The logistic Elo difference of a score; infinite for a score of 0 or 1."""
+    if score <= 0:
+        return -math.inf
+    if score >= 1:
+        return math.inf
     return -400 * math.log10(1 / score - 1)
 
 
@@ -160,10 +164,6 @@ class VirtualDisplay:
         self.process.wait()
 
 
-def copy_engine_folder(source, target):
-    shutil.copytree(source, target)
-
-
 def xboard_command(options, pair_dir, opening_index):
     first = os.path.join(pair_dir, "first")
     command = [options.xboard,
@@ -221,9 +221,9 @@ def play_pair(options, display, pair_number, stop):
     pair_dir = os.path.join(options.work, f"pair-{pair_number:04d}")
     home = os.path.join(pair_dir, "home")
     os.makedirs(home)
-    copy_engine_folder(options.first_dir, os.path.join(pair_dir, "first"))
+    shutil.copytree(options.first_dir, os.path.join(pair_dir, "first"))
     if options.second_dir:
-        copy_engine_folder(options.second_dir, os.path.join(pair_dir, "second"))
+        shutil.copytree(options.second_dir, os.path.join(pair_dir, "second"))
     opening_index = pair_number % options.opening_count + 1
     env = dict(os.environ, DISPLAY=display.name, HOME=home,
                PATH=os.pathsep.join([os.environ.get("PATH", "")] + EXTRA_PATH))

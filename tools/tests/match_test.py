@@ -26,6 +26,10 @@ class Statistics(unittest.TestCase):
     def test_an_even_score_is_zero_elo(self):
         self.assertAlmostEqual(match.summary(10, 10, 10)[3], 0.0)
 
+    def test_a_clean_sweep_is_infinitely_many_elo(self):
+        self.assertEqual(match.summary(0, 0, 5)[3], float("-inf"))
+        self.assertEqual(f"{match.summary(5, 0, 0)[3]:+.0f}", "+inf")
+
     def test_the_likelihood_ratio_leans_to_the_hypothesis_nearer_the_score(self):
         cases = [  # (wins, draws, losses, sign of the ratio for H0 0 Elo against H1 +20)
             (50, 20, 30, +1),
