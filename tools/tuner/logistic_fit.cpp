@@ -179,9 +179,11 @@ TableValues fitTable(const TrainingSet& set, const std::vector<uint32_t>& traini
                 best = table;
                 report = FitReport{trainingError, judgedError, iteration};
             }
-            if (reporting && log != nullptr)
-                *log << "iteration " << iteration << "  training error " << trainingError
-                     << "  validation error " << judgedError << std::endl;
+            if (reporting && log != nullptr) {
+                *log << "iteration " << iteration << "  training error " << trainingError;
+                if (!validation.empty()) *log << "  held-out error " << judgedError;
+                *log << std::endl;
+            }
         }
     }
     return best;

@@ -121,14 +121,17 @@ int main(int argc, char** argv) {
     const Scales scales = fitScales(set, training, static_cast<int32_t>(games.size()));
     for (size_t source = 0; source < games.size(); ++source)
         std::cout << "scale " << scales[source] << " for " << games[source] << '\n';
-    std::cout << "training error " << engineError(set, training, scales)
-              << "  validation error " << engineError(set, validation, scales) << std::endl;
+    std::cout << "training error " << engineError(set, training, scales);
+    if (!validation.empty()) std::cout << "  held-out error " << engineError(set, validation, scales);
+    std::cout << std::endl;
 
     FitReport report;
     settings.reportEvery = 100;
     const TableValues fitted = fitTable(set, training, validation, scales, start, settings, report, &std::cout);
-    std::cout << "best at iteration " << report.bestIteration << "  training error " << report.trainingError
-              << "  validation error " << report.validationError << std::endl;
+    std::cout << (validation.empty() ? "last" : "best") << " at iteration " << report.bestIteration
+              << "  training error " << report.trainingError;
+    if (!validation.empty()) std::cout << "  held-out error " << report.validationError;
+    std::cout << std::endl;
 
     {
         std::ofstream out(outPath, std::ios::binary);
