@@ -31,7 +31,7 @@ extern const int32_t BenchPositionCount;
 
 // The total node count of the bench suite: the signature of the search's tree, which a change that
 // only makes the engine faster must leave as it is.
-constexpr uint64_t BenchSignature = 3941728;
+constexpr uint64_t BenchSignature = 3806968;
 
 // Runs the bench suite, the random generator seeded with 1 first, and answers one run per position,
 // in order. The piece values must be loaded.

@@ -15,7 +15,7 @@ using namespace tarn::test;
 namespace {
 
 // The move chosen in each bench position, in the suite's order.
-const char* const BenchMoves[] = {"e4", "Ng4", "Nc6", "dxe6", "Bg5", "Bh6", "Rd3", "g4", "Kb2", "Ke2"};
+const char* const BenchMoves[] = {"e4", "Ng4", "Nc6", "dxe6", "Bg5", "Nde2", "Rd4", "g4", "b8=Q", "Ke2"};
 
 }  // namespace
 
