@@ -44,7 +44,7 @@ bool loadTable(const std::filesystem::path& path) {
     copyBounded(name, buffer);
     loadPieceValueFile(buffer);
     std::filesystem::current_path(home);
-    return std::strcmp(buffer, "Corrupt") != 0;
+    return std::strcmp(buffer, CorruptFileName) != 0;
 }
 
 bool readNumber(int& index, int argc, char** argv, double& value) {
