@@ -11,18 +11,6 @@
 
 using namespace tarn;
 
-namespace {
-
-// Runs the engine on the input and answers what it wrote to standard output.
-std::string runOn(const std::string& input) {
-    const test::CapturedOutput output;
-    std::istringstream in(input);
-    runEngine(in);
-    return output.text();
-}
-
-}  // namespace
-
 TEST(FrontMainLoop, ReadsCrLfLinesLikeLfLines) {
     const std::string expected =
         "feature done=1\n"
@@ -36,17 +24,17 @@ TEST(FrontMainLoop, ReadsCrLfLinesLikeLfLines) {
         lf += line + "\n";
         crlf += line + "\r\n";
     }
-    EXPECT_EQ(runOn(lf), expected);
-    EXPECT_EQ(runOn(crlf), expected);
+    EXPECT_EQ(test::runEngineOn(lf), expected);
+    EXPECT_EQ(test::runEngineOn(crlf), expected);
 }
 
 TEST(FrontMainLoop, EndsAtTheEndOfInputWithoutQuit) {
-    EXPECT_EQ(runOn("new\r\nundo"), "feature done=1\nError (command not legal now): undo\n");
-    EXPECT_EQ(runOn(""), "feature done=1\n");
+    EXPECT_EQ(test::runEngineOn("new\r\nundo"), "feature done=1\nError (command not legal now): undo\n");
+    EXPECT_EQ(test::runEngineOn(""), "feature done=1\n");
 }
 
 TEST(FrontStartUp, IgnoresInterrupts) {
-    runOn("quit\n");
+    test::runEngineOn("quit\n");
     std::raise(SIGINT);  // would end the test program if start-up had not ignored it
     EXPECT_EQ(std::signal(SIGINT, SIG_DFL), SIG_IGN);
 }

@@ -46,4 +46,12 @@ private:
     std::streambuf* saved_;
 };
 
+// Runs the whole engine on the input, as an interface would, and answers what it wrote.
+inline std::string runEngineOn(const std::string& input) {
+    const CapturedOutput output;
+    std::istringstream in(input);
+    runEngine(in);
+    return output.text();
+}
+
 }  // namespace tarn::test
