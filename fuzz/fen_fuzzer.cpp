@@ -7,47 +7,15 @@
 #include "engine/board/invariants.h"
 #include "engine/front/front.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/position_snapshot.h"
 
 using namespace tarn;
 
 namespace {
 
-// The position as the rules see it: the pieces without their generator fields, the board as
-// slots, the countdown, and which castling rights are held now.
-struct Position {
-    Piece pieces[PieceSlots];
-    int32_t board[8][8];
-    int32_t fiftyCounter;
-    bool rights[2][2];
-    std::size_t moves;
-
-    bool operator==(const Position&) const = default;
-};
-
-Position position() {
-    Position now{};
-    for (int32_t slot = 0; slot < PieceSlots; ++slot) {
-        now.pieces[slot] = game.pieces[slot];
-        now.pieces[slot].targetRank = now.pieces[slot].targetFile = now.pieces[slot].step = 0;
-    }
-    for (int32_t rank = 0; rank < 8; ++rank) {
-        for (int32_t file = 0; file < 8; ++file) {
-            const Piece* piece = game.board[rank][file];
-            now.board[rank][file] = piece ? static_cast<int32_t>(piece - game.pieces) : -1;
-        }
-    }
-    now.fiftyCounter = game.fiftyCounter;
-    for (int side = 0; side < 2; ++side) {
-        now.rights[side][0] = game.ply <= game.sides[side].kingSideLimit;
-        now.rights[side][1] = game.ply <= game.sides[side].queenSideLimit;
-    }
-    now.moves = game.history.size();
-    return now;
-}
-
 // Makes, checks and takes back every move of the side to move, and answers whether one was legal.
 bool tryEveryMove(Side side) {
-    const Position before = position();
+    const fuzz::PositionSnapshot before = fuzz::positionSnapshot();
     bool anyLegal = false;
     for (int32_t slot = game.sides[side].firstPiece; slot <= game.sides[side].lastPiece; ++slot) {
         Piece& piece = game.pieces[slot];
@@ -66,7 +34,8 @@ bool tryEveryMove(Side side) {
             --game.ply;
             takeBack(piece);
             refreshCastlingLimits();
-            fuzz::require(position() == before, "taking a move back changed the position");
+            fuzz::require(fuzz::positionSnapshot() == before,
+                          "taking a move back changed the position");
         }
     }
     return anyLegal;

@@ -8,44 +8,22 @@
 #include "engine/front/front.h"
 #include "engine/notation/notation.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/position_snapshot.h"
 
 using namespace tarn;
 
 namespace {
 
-// What a refused move text must leave unchanged: the position without the generator fields,
-// the history, the castling rights held now, the book limit and the move texts.
+// What a refused move text must leave unchanged: the position, the book limit and the move texts.
 struct Snapshot {
-    Piece pieces[PieceSlots];
-    const Piece* board[8][8];
-    std::size_t moves;
-    int32_t fiftyCounter;
-    bool rights[2][2];
+    fuzz::PositionSnapshot position;
     int32_t bookPlyLimit;
     std::vector<std::string> playedMoves;
 
     bool operator==(const Snapshot&) const = default;
 };
 
-Snapshot snapshot() {
-    Snapshot now{};
-    for (int32_t slot = 0; slot < PieceSlots; ++slot) {
-        now.pieces[slot] = game.pieces[slot];
-        now.pieces[slot].targetRank = now.pieces[slot].targetFile = now.pieces[slot].step = 0;
-    }
-    for (int32_t rank = 0; rank < 8; ++rank) {
-        for (int32_t file = 0; file < 8; ++file) now.board[rank][file] = game.board[rank][file];
-    }
-    now.moves = game.history.size();
-    now.fiftyCounter = game.fiftyCounter;
-    for (int side = 0; side < 2; ++side) {
-        now.rights[side][0] = game.ply <= game.sides[side].kingSideLimit;
-        now.rights[side][1] = game.ply <= game.sides[side].queenSideLimit;
-    }
-    now.bookPlyLimit = bookPlyLimit;
-    now.playedMoves = playedMoves;
-    return now;
-}
+Snapshot snapshot() { return {fuzz::positionSnapshot(), bookPlyLimit, playedMoves}; }
 
 bool sameMove(const HistoryEntry& a, const HistoryEntry& b) {
     return a.before.kind == b.before.kind && a.before.square() == b.before.square() &&
@@ -69,7 +47,8 @@ void readOne(const std::string& text) {
         fuzz::require(snapshot() == before, "a refused move text changed the game");
         return;
     }
-    fuzz::require(game.history.size() == before.moves + 1, "an accepted text played no move");
+    fuzz::require(game.history.size() == before.position.moves + 1,
+                  "an accepted text played no move");
     fuzz::requireNone(findBrokenInvariant(true), "after a move");
 
     // The engine's own text for the move is read back as the same move.
