@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     bookRoot = BookNode{};
     loadOpeningBook(name.get());
 
-    const bool corrupt = std::strcmp(name.get(), "Corrupt") == 0;
+    const bool corrupt = std::strcmp(name.get(), CorruptFileName) == 0;
     fuzz::require(corrupt || std::strcmp(name.get(), FileName) == 0, "the name buffer changed");
     fuzz::require(!corrupt || bookRoot.children.empty(), "a rejected book left moves");
     checkTree();

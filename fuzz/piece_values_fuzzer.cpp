@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pieceValues = PieceValueTable{};
     loadPieceValueFile(name.get());
 
-    const bool corrupt = std::strcmp(name.get(), "Corrupt") == 0;
+    const bool corrupt = std::strcmp(name.get(), CorruptFileName) == 0;
     fuzz::require(corrupt || std::strcmp(name.get(), FileName) == 0, "the name buffer changed");
     for (int32_t kind = 0; kind < 6; ++kind) {
         for (const auto& rank : pieceValues.values[kind]) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/data/data.h"
 #include "engine/front/front.h"
 #include "fuzz/fuzz_support.h"
 
@@ -45,17 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string text = fuzz::asText(data, size);
     const auto pieceName = std::make_unique<char[]>(NameBufferSize);
     const auto bookName = std::make_unique<char[]>(NameBufferSize);
-    copyBounded("points01.dat", pieceName.get());
-    copyBounded("open01.dat", bookName.get());
+    copyBounded(DefaultPieceFileName, pieceName.get());
+    copyBounded(DefaultBookFileName, bookName.get());
     std::istringstream in(text);
     readSettings(in, pieceName.get(), bookName.get());
 
     const std::vector<std::string> lines = fuzz::splitLines(text);
     fuzz::require(std::memchr(pieceName.get(), 0, NameBufferSize), "unterminated piece file name");
     fuzz::require(std::memchr(bookName.get(), 0, NameBufferSize), "unterminated book file name");
-    fuzz::require(pieceName.get() == expectedName(lines, "midgamedata", "points01.dat"),
+    fuzz::require(pieceName.get() == expectedName(lines, "midgamedata", DefaultPieceFileName),
                   "the piece file name is not the last midgamedata value");
-    fuzz::require(bookName.get() == expectedName(lines, "opengamedata", "open01.dat"),
+    fuzz::require(bookName.get() == expectedName(lines, "opengamedata", DefaultBookFileName),
                   "the book file name is not the last opengamedata value");
     return 0;
 }

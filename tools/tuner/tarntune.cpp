@@ -57,7 +57,8 @@ bool readNumber(int& index, int argc, char** argv, double& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string tablePath = "data/points01.dat", outPath = "points01.dat";
+    std::string tablePath = std::string("data/") + DefaultPieceFileName;
+    std::string outPath = DefaultPieceFileName;
     FitSettings settings;
     std::vector<std::string> games;
     bool holdOut = true;

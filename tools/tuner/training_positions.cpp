@@ -180,7 +180,7 @@ void readTrainingGames(std::istream& pgn, TrainingSet& set, uint8_t source) {
             ++set.gamesDropped;
             continue;
         }
-        setUpGame(record.fen.empty() ? "normal" : record.fen);
+        setUpGame(record.fen.empty() ? NormalPosition : record.fen);
         if (!loopState.playing) {
             ++set.gamesDropped;
             continue;
