@@ -373,7 +373,9 @@ TEST(CanReach, CastlingNeedsAFreeAndSafePath) {
         {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "c1", true},
         {"4k3/8/8/8/8/8/8/R3KB1R w KQ - 0 1", "g1", false},   // f1 occupied
         {"4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", "c1", false},   // b1 occupied
-        {"4k3/8/8/8/8/8/5r2/R3K2R w KQ - 0 1", "g1", false},  // in check
+        {"4k3/8/8/8/8/8/5r2/R3K2R w KQ - 0 1", "g1", false},  // passing square attacked
+        {"4k3/8/8/8/8/8/4r3/R3K2R w KQ - 0 1", "g1", false},  // in check
+        {"4k3/8/8/8/8/8/4r3/R3K2R w KQ - 0 1", "c1", false},
         {"4k3/8/8/8/8/8/r7/R3K2R w KQ - 0 1", "g1", true},
         {"5r2/4k3/8/8/8/8/8/R3K2R w KQ - 0 1", "g1", false},  // passing square attacked
         {"3r4/4k3/8/8/8/8/8/R3K2R w KQ - 0 1", "c1", false},
