@@ -331,15 +331,16 @@ def run_match(options):
                    for _ in range(min(options.concurrency, pairs))]
         for thread in threads:
             thread.start()
+        # The waits sleep rather than join: a join cut short by Ctrl-C can leave its thread
+        # looking finished, and the runner would exit with the games' xboards still running.
         try:
-            for thread in threads:
-                while thread.is_alive():
-                    thread.join(0.5)
+            while any(thread.is_alive() for thread in threads):
+                time.sleep(0.5)
         except KeyboardInterrupt:
-            print("match: interrupted; finished games are counted", flush=True)
+            print("match: stopped; finished games are counted", flush=True)
             stop.set()
-            for thread in threads:
-                thread.join()
+            while any(thread.is_alive() for thread in threads):
+                time.sleep(0.2)
     return tally
 
 
@@ -463,6 +464,9 @@ def parse_arguments(argv):
 
 def main(argv):
     options = parse_arguments(argv)
+    # A stop request ends the match as Ctrl-C does: the games in play are stopped with their
+    # xboards, which run in sessions of their own and would otherwise outlive the runner.
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
     tally = run_match(options)
     print_result(tally, options)
 
