@@ -15,8 +15,9 @@ namespace {
 
 constexpr int32_t LargestMoveTime = std::numeric_limits<int32_t>::max();
 
-// Planning: a game without periods is assumed to last this many more own moves, however long it
-// has run; no move takes more than this share of what is left over the reserve.
+// Planning: a game without periods is assumed to last this many more own moves, and half as many
+// again as it has run (a long game is one that goes on); no move takes more than this share of
+// what is left over the reserve.
 constexpr int64_t SuddenDeathHorizon = 30;
 constexpr int64_t LargestShareDivisor = 2;
 // Milliseconds always left on the clock, for what the count cannot foresee: the move written and
@@ -24,8 +25,10 @@ constexpr int64_t LargestShareDivisor = 2;
 constexpr int64_t ClockReserve = 200;
 // Milliseconds the interface's clock runs per move beyond the engine's count, booked with every
 // move so that the count does not fall behind the interface's. Measured under xboard: about 1 ms
-// on average, 8 ms at most.
-constexpr int64_t InterfaceLag = 5;
+// on a quiet machine, but 21 ms on average over a 150-move game on a loaded one (the engine not
+// scheduled at once when the move arrives, the interface drawing the board), and more when the
+// moves are quick.
+constexpr int64_t InterfaceLag = 25;
 
 // Seconds, at least 0, as whole milliseconds truncated toward zero; a time too long for the
 // 32-bit field is clamped to its largest value.
@@ -49,12 +52,15 @@ int32_t clampToProgramClock(int64_t time) {
 }  // namespace
 
 int64_t clockAllowance(const EngineClock& clock) {
-    const int64_t usable = clock.remaining - ClockReserve;
-    if (usable <= 0) return 0;
     // Own moves until the base comes again, this one included.
     const int64_t movesToGo = clock.movesPerControl > 0
                                   ? clock.movesPerControl - clock.movesMade % clock.movesPerControl
-                                  : SuddenDeathHorizon;
+                                  : SuddenDeathHorizon + clock.movesMade / 2;
+    // However quick, each of those moves costs the interface's lag, less what the increment gives
+    // back: that stays aside with the reserve.
+    const int64_t lagToCome = movesToGo * std::max<int64_t>(InterfaceLag - clock.increment, 0);
+    const int64_t usable = clock.remaining - ClockReserve - lagToCome;
+    if (usable <= 0) return 0;
     return std::min(usable / movesToGo + clock.increment, usable / LargestShareDivisor);
 }
 

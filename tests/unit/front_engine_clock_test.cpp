@@ -47,28 +47,31 @@ EngineClock clockWith(int64_t remaining, int64_t increment = 0, int32_t movesPer
 }  // namespace
 
 TEST_F(EngineClockTest, AllowanceIsAShareOfTheClockAboveTheReserve) {
-    // The reserve is 200 ms; a game without periods plans on 30 more moves; no move takes more
-    // than half of what is left over the reserve.
+    // The reserve is 200 ms, and 25 ms of lag for every move planned (less the increment); a game
+    // without periods plans on 30 more moves and half as many as it has played; no move takes
+    // more than half of what is left over the reserve.
     const struct {
         const char* name;
         EngineClock clock;
         int64_t allowance;
     } rows[] = {
-        {"sudden death, full clock", clockWith(30000), 29800 / 30},
-        {"nearly empty", clockWith(230), 1},
-        {"at the reserve", clockWith(200), 0},
-        {"below the reserve", clockWith(150), 0},
+        {"sudden death, full clock", clockWith(30000), (30000 - 200 - 30 * 25) / 30},
+        {"a long game plans on more moves", clockWith(30000, 0, 0, 100), (30000 - 200 - 80 * 25) / 80},
+        {"nearly empty", clockWith(980), 1},
+        {"at the reserve and the lag to come", clockWith(950), 0},
+        {"below them", clockWith(900), 0},
         {"empty", clockWith(0), 0},
         {"overdrawn", clockWith(-500), 0},
-        {"huge clock", clockWith(int64_t{2147483647} * 1000), (int64_t{2147483647} * 1000 - 200) / 30},
+        {"huge clock", clockWith(int64_t{2147483647} * 1000), (int64_t{2147483647} * 1000 - 950) / 30},
         {"increment", clockWith(30000, 1000), 29800 / 30 + 1000},
+        {"increment smaller than the lag", clockWith(30000, 10), (30000 - 200 - 30 * 15) / 30 + 10},
         {"increment larger than the clock", clockWith(1000, 5000), 800 / 2},
         {"increment on an empty clock", clockWith(0, 5000), 0},
-        {"first move of a period of 40", clockWith(30000, 0, 40, 0), 29800 / 40},
-        {"half-way through the period", clockWith(30000, 0, 40, 20), 29800 / 20},
-        {"last move of the period", clockWith(30000, 0, 40, 39), 29800 / 2},
-        {"first move of the next period", clockWith(30000, 0, 40, 40), 29800 / 40},
-        {"one move per period", clockWith(30000, 0, 1, 7), 29800 / 2},
+        {"first move of a period of 40", clockWith(30000, 0, 40, 0), (29800 - 40 * 25) / 40},
+        {"half-way through the period", clockWith(30000, 0, 40, 20), (29800 - 20 * 25) / 20},
+        {"last move of the period", clockWith(30000, 0, 40, 39), (29800 - 25) / 2},
+        {"first move of the next period", clockWith(30000, 0, 40, 40), (29800 - 40 * 25) / 40},
+        {"one move per period", clockWith(30000, 0, 1, 7), (29800 - 25) / 2},
     };
     for (const auto& row : rows) EXPECT_EQ(clockAllowance(row.clock), row.allowance) << row.name;
 }
@@ -156,13 +159,13 @@ TEST_F(EngineClockTest, TimeLineReplacesTheOwnCount) {
 TEST_F(EngineClockTest, AMoveCostsItsTimeAndGainsTheIncrementAndThePeriod) {
     run("level 2 1 3");  // two moves a minute, 3 s increment
     turnStart = 1000;
-    chargeEngineMove(1500);  // 500 ms and the 5 ms of the interface's lag
-    EXPECT_EQ(engineClock.remaining, 60000 - 505 + 3000);
+    chargeEngineMove(1500);  // 500 ms and the 25 ms of the interface's lag
+    EXPECT_EQ(engineClock.remaining, 60000 - 525 + 3000);
     EXPECT_EQ(engineClock.movesMade, 1);
     EXPECT_EQ(turnStart, 1500);  // an own turn that follows at once starts here
     turnStart = 9000;
     chargeEngineMove(9100);
-    EXPECT_EQ(engineClock.remaining, 60000 - 505 + 3000 - 105 + 3000 + 60000);  // the second period
+    EXPECT_EQ(engineClock.remaining, 60000 - 525 + 3000 - 125 + 3000 + 60000);  // the second period
     EXPECT_EQ(engineClock.movesMade, 2);
 
     run("st 5");  // without a clock a move books nothing
@@ -181,14 +184,15 @@ TEST_F(EngineClockTest, ClockCapsTheDeadlineAndTheFixedBudgetBoundsIt) {
         int32_t turnStart, now;
         int32_t deadline;
     } rows[] = {
-        // "level 0 0:30 0" thinks 275 ms a move; the clock allows 29800 / 30 = 993.
+        // "level 0 0:30 0" thinks 275 ms a move; the clock allows (29800 - 30 * 25) / 30 = 968.
         {"the fixed budget is the bound", "level 0 0:30 0", 30000, 1000, 1000, 1275},
-        // With 3200 ms left the clock allows 100 ms, counted from the start of the turn.
-        {"the clock is the bound", "level 0 0:30 0", 3200, 1000, 1000, 1100},
-        {"counted from the start of the turn", "level 0 0:30 0", 3200, 1000, 1040, 1100},
-        {"no time left: the first search only", "level 0 0:30 0", 100, 1000, 1000, 1000},
+        // With 3950 ms left the clock allows (3950 - 200 - 750) / 30 = 100 ms, counted from the
+        // start of the turn.
+        {"the clock is the bound", "level 0 0:30 0", 3950, 1000, 1000, 1100},
+        {"counted from the start of the turn", "level 0 0:30 0", 3950, 1000, 1040, 1100},
+        {"no time left: the first search only", "level 0 0:30 0", 900, 1000, 1000, 1000},
         {"a period of 40 moves", "level 40 5 0", 300000, 0, 0, 7400},
-        {"a period of 40 moves, little left", "level 40 0:40 0", 900, 500, 500, 500 + 700 / 40},
+        {"a period of 40 moves, little left", "level 40 0:40 0", 1900, 500, 500, 500 + 700 / 40},
     };
     for (const auto& row : rows) {
         run(row.level);
@@ -216,8 +220,9 @@ struct Session {
 // Plays the engine's moves on a scripted program clock against the interface's clock. Each turn
 // starts when the opponent's move is read; the engine sets its deadline a millisecond later and
 // writes its move 2 ms after the deadline (the search's stop), or 3 ms after the turn began when
-// the deadline leaves time only for the first search. The interface's clock runs on beyond the engine's count by 8 ms and 2 ms in
-// turn: the largest lag measured under xboard, and on average the lag the count books.
+// the deadline leaves time only for the first search. The interface's clock runs on beyond the
+// engine's count by 45 ms and 5 ms in turn: on average the lag the count books, and on every
+// other move nearly twice the lag seen on average over a game under xboard on a loaded machine.
 Session playScripted(const std::string& level, int32_t moves, int64_t base, int64_t increment,
                      int32_t movesPerControl) {
     run("new");
@@ -230,7 +235,7 @@ Session playScripted(const std::string& level, int32_t moves, int64_t base, int6
         setMoveDeadline(Black, now + 1);
         const int32_t written = std::max(moveDeadline + 2, now + 3);
         session.thinking += written - now;
-        interfaceClock -= written - now + (move % 2 == 0 ? 8 : 2);
+        interfaceClock -= written - now + (move % 2 == 0 ? 45 : 5);
         session.leastLeft = std::min(session.leastLeft, interfaceClock);
         chargeEngineMove(written);
         interfaceClock += increment;
@@ -274,6 +279,6 @@ TEST_F(EngineClockTest, TheEnginesTurnBooksItsMoveOnTheClock) {
     EXPECT_EQ(output.rfind("feature done=1\nmove ", 0), 0u) << output;
     EXPECT_TRUE(engineClock.running);
     EXPECT_EQ(engineClock.movesMade, 1);  // and "undo" left it so
-    EXPECT_LE(engineClock.remaining, 1000 - 5);
+    EXPECT_LE(engineClock.remaining, 1000 - 25);
     EXPECT_GT(engineClock.remaining, 0);
 }
