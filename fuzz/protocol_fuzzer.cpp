@@ -82,8 +82,9 @@ bool isMoveText(std::string_view text) {
 }
 
 bool isProtocolLine(const std::string& line) {
-    if (line.empty() || line == IllegalPositionReply || line == WhiteMatesResult ||
-        line == BlackMatesResult || line == StalemateResult || line == DrawResult) {
+    if (line.empty() || line == FeatureWait || line == IllegalPositionReply ||
+        line == WhiteMatesResult || line == BlackMatesResult || line == StalemateResult ||
+        line == DrawResult) {
         return true;
     }
     for (const char* feature : FeatureLines) {

@@ -109,7 +109,7 @@ extern LoopState loopState;
 // exit status.
 int runEngine(std::istream& in);
 
-// Writes "feature done=1", sets the per-side defaults and the file names, reads tarn.ini, loads
+// Writes "feature done=0", sets the per-side defaults and the file names, reads tarn.ini, loads
 // the data files, initialises the fixed tables and seeds the random generator. Ignores SIGINT, so
 // that an interface's interrupt never ends the engine.
 void startUp();

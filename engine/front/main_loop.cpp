@@ -16,7 +16,7 @@ LoopState loopState;
 void startUp() {
     // An interface that has not yet read "feature sigint=0" interrupts its engine.
     std::signal(SIGINT, SIG_IGN);
-    writeLine(FeatureDone);
+    writeLine(FeatureWait);
 
     for (SideState& side : game.sides) {
         side.timedSearch = 1;

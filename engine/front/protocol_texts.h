@@ -6,7 +6,12 @@ namespace tarn {
 
 // --- Handshake -----------------------------------------------------------------------------------
 
-// Written at start-up before anything is read, and again as the last feature line.
+// Written at start-up before anything is read: the interface then waits for the feature lines
+// before it starts a game. (An early "feature done=1" let xboard start a game from a position
+// before it had read "feature setboard=1", and set the position up by "edit", which the engine
+// does not know: the two sides then played different games.)
+constexpr const char* FeatureWait = "feature done=0";
+// The last feature line: the features are complete.
 constexpr const char* FeatureDone = "feature done=1";
 
 // The answer to "protover", one line each, in this order.

@@ -189,7 +189,7 @@ def main():
 
         status, lines, failure = play(emulator + [args.launcher, "WinBoard", command], root)
         replies = sorted(book_replies(args.book, "e4"))
-        expected = ["feature done=1"] + FEATURES + ["move " + reply for reply in replies]
+        expected = ["feature done=0"] + FEATURES + ["move " + reply for reply in replies]
         if (failure or status != 0 or len(lines) != 19 or lines[:18] != expected[:18]
                 or lines[18] not in expected[18:]):
             failures.append(f"the engine started from {command!r}: {failure or ''} exit status "

@@ -13,7 +13,7 @@ using namespace tarn;
 
 TEST(FrontMainLoop, ReadsCrLfLinesLikeLfLines) {
     const std::string expected =
-        "feature done=1\n"
+        "feature done=0\n"
         "\n"
         "Error (illegal command): e4\n"
         "Error (command not legal now): undo\n"
@@ -29,8 +29,8 @@ TEST(FrontMainLoop, ReadsCrLfLinesLikeLfLines) {
 }
 
 TEST(FrontMainLoop, EndsAtTheEndOfInputWithoutQuit) {
-    EXPECT_EQ(test::runEngineOn("new\r\nundo"), "feature done=1\nError (command not legal now): undo\n");
-    EXPECT_EQ(test::runEngineOn(""), "feature done=1\n");
+    EXPECT_EQ(test::runEngineOn("new\r\nundo"), "feature done=0\nError (command not legal now): undo\n");
+    EXPECT_EQ(test::runEngineOn(""), "feature done=0\n");
 }
 
 TEST(FrontStartUp, IgnoresInterrupts) {
