@@ -36,6 +36,12 @@ struct ReachTable {
     bool mayReach(PieceKind kind, int32_t rankDelta, int32_t fileDelta) const {
         return kinds[rankDelta + 7][fileDelta + 7] >> kind & 1;
     }
+
+    // The offset lies on a line (a queen's) or is a knight's jump: the squares from which a piece
+    // could attack, or on which it could block an attack.
+    bool onLineOrJump(int32_t rankDelta, int32_t fileDelta) const {
+        return kinds[rankDelta + 7][fileDelta + 7] & (1 << Queen | 1 << Knight);
+    }
 };
 
 constexpr ReachTable Reach;
@@ -157,11 +163,19 @@ bool isInCheck(Side side) {
 bool kingAttackedAfterMove(const Piece& piece, bool wasInCheck) {
     const Side side = piece.colour;
     // A king move, castling included, and en passant (which empties a second square) take the
-    // full test, as does a side that was in check already.
-    if (wasInCheck || piece.kind == King || isEnPassant(piece)) return isInCheck(side);
+    // full test.
+    if (piece.kind == King || isEnPassant(piece)) return isInCheck(side);
+    const Square king = kingSquare(side);
+    if (wasInCheck) {
+        // A check is only ended by taking the checker or stepping between it and the king: the
+        // piece must now stand on a line from the king or a knight's jump from it. Otherwise the
+        // check stands; else the full test decides.
+        if (!Reach.onLineOrJump(piece.rank - king.rank, piece.file - king.file)) return true;
+        return isInCheck(side);
+    }
     // Otherwise only the square the piece left has been emptied, so only a slider on the line from
     // the king through that square can attack the king now.
-    return isSliderOnLine(kingSquare(side), game.history.back().before.square(), opponent(side));
+    return isSliderOnLine(king, game.history.back().before.square(), opponent(side));
 }
 
 bool givesCheck(Piece& piece) {
