@@ -171,20 +171,34 @@ void nextMove(Piece& piece) {
 
 bool hasNoLegalMove(Side side) { return hasNoLegalMove(side, isInCheck(side)); }
 
+namespace {
+
+// Some move of the piece is legal: each is made, the king looked at, and the move taken back.
+bool hasLegalMove(Piece& piece, bool inCheck) {
+    for (startMoves(piece); piece.targetRank != NoSquare.rank; nextMove(piece)) {
+        // The legality probe of leavesKingAttacked, with the test that knows the move.
+        ++game.ply;
+        makeMove(piece);
+        const bool attacked = kingAttackedAfterMove(piece, inCheck);
+        takeBack(piece);
+        --game.ply;
+        if (!attacked) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool hasNoLegalMove(Side side, bool inCheck) {
     const SideState& range = game.sides[side];
+    // In check most moves leave the king attacked, and its own steps are the likeliest way out, so
+    // the king is asked first then. The order does not change the answer.
+    const int32_t kingSlot = inCheck ? range.kingSquare : -1;
+    if (inCheck && hasLegalMove(game.pieces[kingSlot], inCheck)) return false;
     for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
         Piece& piece = game.pieces[slot];
-        if (piece.colour != side) continue;
-        for (startMoves(piece); piece.targetRank != NoSquare.rank; nextMove(piece)) {
-            // The legality probe of leavesKingAttacked, with the test that knows the move.
-            ++game.ply;
-            makeMove(piece);
-            const bool attacked = kingAttackedAfterMove(piece, inCheck);
-            takeBack(piece);
-            --game.ply;
-            if (!attacked) return false;
-        }
+        if (piece.colour != side || slot == kingSlot) continue;
+        if (hasLegalMove(piece, inCheck)) return false;
     }
     return true;
 }
