@@ -30,14 +30,11 @@ struct DisplacementList {
 // The repetition walk needs at least this many reversible plies.
 constexpr int32_t RepetitionFiftyLimit = 92;
 
-// The current position stood on the board twice before since the last capture or pawn move.
-// Walks the history backwards and keeps, per side, the pieces that are away from where they stand
-// in the current position; when both lists are empty the position before the entry equals the
-// current one.
-bool isRepeatedThrice() {
+// The walk of isRepeatedThrice, for a history with enough reversible plies. Walks the history
+// backwards and keeps, per side, the pieces that are away from where they stand in the current
+// position; when both lists are empty the position before the entry equals the current one.
+bool walkFindsTwoRepetitions() {
     const int32_t fifty = game.fiftyCounter;
-    if (fifty > RepetitionFiftyLimit) return false;
-
     DisplacementList lists[2];
     int32_t needed = 2;    // earlier occurrences still to be found
     int32_t examined = 0;  // history entries walked so far
@@ -75,6 +72,11 @@ bool isRepeatedThrice() {
     }
     return false;
 }
+
+// The current position stood on the board twice before since the last capture or pawn move. The
+// count of reversible plies is asked first: it rules out most nodes before the walk's lists are
+// set up.
+bool isRepeatedThrice() { return game.fiftyCounter <= RepetitionFiftyLimit && walkFindsTwoRepetitions(); }
 
 // Neither side can mate: only kings, a single knight, or bishops all on squares of one colour.
 // Material only shrinks by captures, so this is asked only right after one.
