@@ -130,8 +130,9 @@ struct LineTable {
 constexpr LineTable Lines;
 
 // The first piece met going from the king's square along the line through the other square is a
-// slider of the side that moves along that line. False when the squares share no line.
-bool isSliderOnLine(Square king, Square through, Side side) {
+// slider of the side that moves along that line. False when the squares share no line. Inline:
+// both move tests run it for nearly every move, most of them stopping at the first check.
+inline bool isSliderOnLine(Square king, Square through, Side side) {
     const LineTable::Line& line = Lines.between(king, through);
     if (!line.exists) return false;
     const PieceKind slider = line.diagonal ? Bishop : Rook;
