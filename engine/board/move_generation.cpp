@@ -133,8 +133,9 @@ void nextPlainStep(Piece& piece) {
     setTarget(piece, NoSquare.rank, NoSquare.file);
 }
 
-// Consumes pattern steps until one yields a target, or the steps run out.
-void nextStep(Piece& piece) {
+// Consumes pattern steps until one yields a target, or the steps run out. Inline: it only picks
+// the kind's stepping loop, and startMoves and nextMove call it for every move.
+inline void nextStep(Piece& piece) {
     switch (piece.kind) {
         case King: nextKingStep(piece); return;
         case Pawn: nextPawnStep(piece); return;
