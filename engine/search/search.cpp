@@ -66,6 +66,15 @@ struct Node {
 
 float searchNode(Side side, int32_t depth, float alpha, float beta, bool isRoot, bool inCheck);
 
+// A node with no depth left: drawn, mated, stalemated or evaluated. Its own function, as most
+// nodes are leaves and need none of an inner node's set-up.
+float searchLeaf(Side side, bool inCheck) {
+    ++searchNodes;
+    if (isDrawn()) return 1.0f;
+    if (hasNoLegalMove(side, inCheck)) return inCheck ? MatedScore : 1.0f;
+    return evaluate(side);
+}
+
 // Searches the move just made (the piece stands on its target) and takes it back. Answers true
 // when the value ends the node at once (a cut-off).
 bool searchMadeMove(Node& node, Piece& piece, int32_t slot, Square target, bool promotes,
@@ -74,8 +83,10 @@ bool searchMadeMove(Node& node, Piece& piece, int32_t slot, Square target, bool 
     // legality tests and its mate test.
     const bool check = givesCheck(piece);
     ++game.ply;
-    const float v = reciprocal(searchNode(opponent(node.side), node.depth - 1, reciprocal(node.beta),
-                                          reciprocal(node.alpha), false, check));
+    const Side other = opponent(node.side);
+    const float v = reciprocal(node.depth <= 1 ? searchLeaf(other, check)
+                                               : searchNode(other, node.depth - 1, reciprocal(node.beta),
+                                                            reciprocal(node.alpha), false, check));
     --game.ply;
     takeBack(piece);
 
@@ -106,12 +117,9 @@ bool searchMadeMove(Node& node, Piece& piece, int32_t slot, Square target, bool 
 
 // The node search, told whether the side to move is in check.
 float searchNode(Side side, int32_t depth, float alpha, float beta, bool isRoot, bool inCheck) {
+    if (depth <= 0) return searchLeaf(side, inCheck);
     ++searchNodes;
     if (isDrawn()) return 1.0f;
-    if (depth <= 0) {
-        if (hasNoLegalMove(side, inCheck)) return inCheck ? MatedScore : 1.0f;
-        return evaluate(side);
-    }
 
     Node node{side, depth, alpha, beta, isRoot};
     bool anyLegalMove = false;
