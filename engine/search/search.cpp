@@ -67,12 +67,15 @@ struct Node {
 float searchNode(Side side, int32_t depth, float alpha, float beta, bool isRoot, bool inCheck);
 
 // A node with no depth left: drawn, mated, stalemated or evaluated. Its own function, as most
-// nodes are leaves and need none of an inner node's set-up.
+// nodes are leaves and need none of an inner node's set-up. The evaluation is taken before the
+// test for a legal move, which leaves the position as it found it: its division then runs while
+// the test makes and takes back a move, instead of after it.
 float searchLeaf(Side side, bool inCheck) {
     ++searchNodes;
     if (isDrawn()) return 1.0f;
+    const float score = evaluate(side);
     if (hasNoLegalMove(side, inCheck)) return inCheck ? MatedScore : 1.0f;
-    return evaluate(side);
+    return score;
 }
 
 // Searches the move just made (the piece stands on its target) and takes it back. Answers true
