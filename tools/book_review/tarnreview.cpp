@@ -15,6 +15,7 @@
 #include "engine/data/data.h"
 #include "engine/text/text.h"
 #include "tools/book_review/book_review.h"
+#include "tools/data_file_arguments.h"
 
 using namespace tarn;
 
@@ -23,47 +24,21 @@ namespace {
 constexpr const char* Usage =
     "usage: tarnreview [--table FILE] [--depth N] [--worse FRACTION] [--low RATIO] [--short PLY] [BOOK]";
 
-// Runs the engine's loader for a data file on the path: the loaders read a name of at most 12
-// characters from the working directory. Answers false when the file cannot be used.
-bool loadDataFile(const std::filesystem::path& path, void (*loader)(char*)) {
-    const std::string name = path.filename().string();
-    if (name.size() > NameLength) {
-        std::cerr << "tarnreview: the file name " << name << " is longer than " << NameLength
-                  << " characters, which the engine cannot read\n";
-        return false;
-    }
-    const std::filesystem::path home = std::filesystem::current_path();
-    std::error_code error;
-    if (path.has_parent_path()) std::filesystem::current_path(path.parent_path(), error);
-    if (error) return false;
-    char buffer[NameBufferSize];
-    copyBounded(name, buffer);
-    loader(buffer);
-    std::filesystem::current_path(home);
-    return std::strcmp(buffer, CorruptFileName) != 0;
-}
-
-bool readNumber(int& index, int argc, char** argv, double& value) {
-    if (index + 1 >= argc) return false;
-    char* end = nullptr;
-    value = std::strtod(argv[++index], &end);
-    return end != argv[index] && *end == '\0';
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string tablePath = "data/points01.dat", bookPath = "data/open01.dat";
+    std::string tablePath = std::string("data/") + DefaultPieceFileName;
+    std::string bookPath = std::string("data/") + DefaultBookFileName;
     ReviewSettings settings;
     bool bookGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         double number = 0;
         if (argument == "--table" && i + 1 < argc) tablePath = argv[++i];
-        else if (argument == "--depth" && readNumber(i, argc, argv, number) && number >= 1) settings.depth = static_cast<int32_t>(number);
-        else if (argument == "--worse" && readNumber(i, argc, argv, number) && number >= 0) settings.worseBy = number;
-        else if (argument == "--low" && readNumber(i, argc, argv, number)) settings.lowBelow = number;
-        else if (argument == "--short" && readNumber(i, argc, argv, number)) settings.shortBefore = static_cast<int32_t>(number);
+        else if (argument == "--depth" && tools::readNumber(i, argc, argv, number) && number >= 1) settings.depth = static_cast<int32_t>(number);
+        else if (argument == "--worse" && tools::readNumber(i, argc, argv, number) && number >= 0) settings.worseBy = number;
+        else if (argument == "--low" && tools::readNumber(i, argc, argv, number)) settings.lowBelow = number;
+        else if (argument == "--short" && tools::readNumber(i, argc, argv, number)) settings.shortBefore = static_cast<int32_t>(number);
         else if (!argument.empty() && argument[0] != '-' && !bookGiven) {
             bookPath = argument;
             bookGiven = true;
@@ -74,11 +49,11 @@ int main(int argc, char** argv) {
     }
 
     initFixedTables();
-    if (!loadDataFile(tablePath, loadPieceValueFile)) {
+    if (!tools::loadDataFile("tarnreview", tablePath, loadPieceValueFile)) {
         std::cerr << "tarnreview: " << tablePath << " is not a valid piece-value file\n";
         return 2;
     }
-    if (!loadDataFile(bookPath, loadOpeningBook)) {
+    if (!tools::loadDataFile("tarnreview", bookPath, loadOpeningBook)) {
         std::cerr << "tarnreview: " << bookPath << " is not a valid opening book\n";
         return 2;
     }

@@ -17,6 +17,7 @@
 #include "engine/board/board.h"
 #include "engine/data/data.h"
 #include "engine/text/text.h"
+#include "tools/data_file_arguments.h"
 #include "tools/tuner/tuner.h"
 
 using namespace tarn;
@@ -26,33 +27,6 @@ namespace {
 constexpr const char* Usage =
     "usage: tarntune [--table FILE] [--out FILE] [--iterations N] [--rate R] [--regularisation L] [--no-holdout] "
     "GAMES.pgn...";
-
-// Loads the table through the engine's own loader, which reads a name of at most 12 characters
-// from the working directory. Answers false when the file is not a valid table.
-bool loadTable(const std::filesystem::path& path) {
-    const std::string name = path.filename().string();
-    if (name.size() > NameLength) {
-        std::cerr << "tarntune: the table's file name " << name << " is longer than " << NameLength
-                  << " characters, which the engine cannot read\n";
-        return false;
-    }
-    const std::filesystem::path home = std::filesystem::current_path();
-    std::error_code error;
-    std::filesystem::current_path(path.has_parent_path() ? path.parent_path() : home, error);
-    if (error) return false;
-    char buffer[NameBufferSize];
-    copyBounded(name, buffer);
-    loadPieceValueFile(buffer);
-    std::filesystem::current_path(home);
-    return std::strcmp(buffer, CorruptFileName) != 0;
-}
-
-bool readNumber(int& index, int argc, char** argv, double& value) {
-    if (index + 1 >= argc) return false;
-    char* end = nullptr;
-    value = std::strtod(argv[++index], &end);
-    return end != argv[index] && *end == '\0';
-}
 
 }  // namespace
 
@@ -67,9 +41,9 @@ int main(int argc, char** argv) {
         double number = 0;
         if (argument == "--table" && i + 1 < argc) tablePath = argv[++i];
         else if (argument == "--out" && i + 1 < argc) outPath = argv[++i];
-        else if (argument == "--iterations" && readNumber(i, argc, argv, number)) settings.iterations = static_cast<int32_t>(number);
-        else if (argument == "--rate" && readNumber(i, argc, argv, number)) settings.learningRate = number;
-        else if (argument == "--regularisation" && readNumber(i, argc, argv, number)) settings.regularisation = number;
+        else if (argument == "--iterations" && tools::readNumber(i, argc, argv, number)) settings.iterations = static_cast<int32_t>(number);
+        else if (argument == "--rate" && tools::readNumber(i, argc, argv, number)) settings.learningRate = number;
+        else if (argument == "--regularisation" && tools::readNumber(i, argc, argv, number)) settings.regularisation = number;
         else if (argument == "--no-holdout") holdOut = false;
         else if (!argument.empty() && argument[0] != '-') games.push_back(argument);
         else {
@@ -83,7 +57,7 @@ int main(int argc, char** argv) {
     }
 
     initFixedTables();
-    if (!loadTable(tablePath)) {
+    if (!tools::loadDataFile("tarntune", tablePath, loadPieceValueFile)) {
         std::cerr << "tarntune: " << tablePath << " is not a valid piece-value file\n";
         return 1;
     }
@@ -142,7 +116,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (!loadTable(outPath)) {
+    if (!tools::loadDataFile("tarntune", outPath, loadPieceValueFile)) {
         std::cerr << "tarntune: the engine does not accept the written " << outPath << '\n';
         return 1;
     }
