@@ -20,6 +20,7 @@
 #include "engine/front/front.h"
 #include "engine/notation/notation.h"
 #include "tests/support/engine_invariants.h"
+#include "tests/support/legal_moves.h"
 
 // --- Heap bytes in use, counted by the program's own allocation functions ------------------------
 
@@ -153,25 +154,14 @@ private:
 
     std::string randomLegalMove() {
         const Side side = sideToMove();
-        struct Candidate {
-            Square from, to;
-            bool promotes;
-        };
-        std::vector<Candidate> moves;
-        const SideState& range = game.sides[side];
-        for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
-            Piece& piece = game.pieces[slot];
-            if (piece.colour != side) continue;
-            for (startMoves(piece); piece.targetRank != NoSquare.rank; nextMove(piece)) {
-                const Square to = piece.target();
-                if (leavesKingAttacked(piece, to)) continue;
-                moves.push_back({piece.square(), to,
-                                 piece.kind == Pawn && to.rank == range.promotionRank});
-            }
+        const std::vector<test::LegalMove> moves = test::legalMovesOf(side);
+        const test::LegalMove& move = moves[chance(moves.size())];
+        const Piece& piece = game.pieces[move.slot];
+        const Square from = piece.square();
+        std::string text = squareName(from.rank, from.file) + squareName(move.target.rank, move.target.file);
+        if (piece.kind == Pawn && move.target.rank == game.sides[side].promotionRank) {
+            text += std::string("=") + "QBNR"[chance(4)];
         }
-        const Candidate& move = moves[chance(moves.size())];
-        std::string text = squareName(move.from.rank, move.from.file) + squareName(move.to.rank, move.to.file);
-        if (move.promotes) text += std::string("=") + "QBNR"[chance(4)];
         return text;
     }
 

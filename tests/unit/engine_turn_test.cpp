@@ -10,6 +10,7 @@
 
 #include "engine/notation/notation.h"
 #include "search_test_support.h"
+#include "tests/support/legal_moves.h"
 
 using namespace tarn;
 using namespace tarn::test;
@@ -258,22 +259,10 @@ namespace {
 // A legal move of the side, picked by a small generator of the test's own so that the defence is
 // the same in every run.
 void playRandomLegalMove(Side side, uint32_t& state) {
-    struct Candidate {
-        int32_t slot;
-        Square target;
-    };
-    std::vector<Candidate> candidates;
-    const SideState& range = game.sides[side];
-    for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
-        Piece& piece = game.pieces[slot];
-        if (piece.colour != side) continue;
-        for (startMoves(piece); piece.targetRank != NoSquare.rank; nextMove(piece)) {
-            if (!leavesKingAttacked(piece, piece.target())) candidates.push_back({slot, piece.target()});
-        }
-    }
+    const std::vector<test::LegalMove> candidates = test::legalMovesOf(side);
     ASSERT_FALSE(candidates.empty());
     state = state * 1103515245u + 12345u;
-    const Candidate chosen = candidates[(state >> 16) % candidates.size()];
+    const test::LegalMove chosen = candidates[(state >> 16) % candidates.size()];
     game.ply = static_cast<int32_t>(game.history.size());
     refreshCastlingLimits();
     moveTo(game.pieces[chosen.slot], chosen.target);
