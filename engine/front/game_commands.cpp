@@ -41,7 +41,13 @@ bool setUpGame(const std::string& positionText) {
     return playable;
 }
 
-void newGame(const Words&) { startGameOrRefuse(NormalPosition); }
+// "new" also leaves force mode: the engine plays Black and the interface White, as the protocol
+// has it. A set-up from "setboard" keeps the sides the engine plays.
+void newGame(const Words&) {
+    game.sides[White].engineSide = 0;
+    game.sides[Black].engineSide = 1;
+    startGameOrRefuse(NormalPosition);
+}
 
 void setBoard(const Words& words) { startGameOrRefuse(joinWords(words, 1)); }
 

@@ -73,6 +73,7 @@ constexpr Command Commands[] = {
     {"remove", removeMoves},
     {"hard", ignore},
     {"easy", ignore},
+    {"random", ignore},  // sent with every new game; the engine's choice is random anyway
     {"post", ignore},
     {"nopost", ignore},
     {"name", ignore},
