@@ -9,7 +9,8 @@ set(TARN_INSTALL_DATA_DIR share/games/tarnchess)
 
 install(TARGETS tarnplay RUNTIME DESTINATION ${TARN_INSTALL_ENGINE_DIR})
 install(FILES data/tarn.ini data/points01.dat data/open01.dat DESTINATION ${TARN_INSTALL_DATA_DIR})
-install(FILES packaging/tarnchess.png DESTINATION share/games/plugins/logos)
+# xboard looks for an engine's logo under the engine's command name, without its folder.
+install(FILES packaging/tarnchess.png DESTINATION share/games/plugins/logos RENAME tarnplay.png)
 
 # The plugin file names the installed paths, so it is written when the prefix is known: at install
 # time (`cmake --install --prefix` may change it). The paths are the prefix's, without DESTDIR,
@@ -24,13 +25,21 @@ install(CODE [[
   cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_PREFIX NORMALIZE OUTPUT_VARIABLE tarn_prefix)
   cmake_path(ABSOLUTE_PATH tarn_engine_dir BASE_DIRECTORY "${tarn_prefix}" NORMALIZE)
   cmake_path(ABSOLUTE_PATH tarn_data_dir BASE_DIRECTORY "${tarn_prefix}" NORMALIZE)
-  # The engine reads its files from its working directory. xboard turns "cd DIR;COMMAND" into
-  # COMMAND -fd DIR; it quotes COMMAND when it holds a blank but not DIR, so a DIR with a blank
-  # is written in quotes.
+  set(tarn_engine "${tarn_engine_dir}/tarnplay")
+  # The plugin's second line is "cd DIR;COMMAND". xboard copies COMMAND into its engine list and
+  # adds "-fd DIR"; an entry that starts with a quoted name and "-fcp" is listed under that name.
+  # xboard starts the engine by splitting its command at every blank outside double quotes, so a
+  # path with a blank keeps its double quotes, and these stand inside single quotes to survive the
+  # reading of the list (a path that holds a quote of its own cannot be written so). DIR is read
+  # as one value: a blank in it needs double quotes only.
+  if(tarn_engine MATCHES " ")
+    set(tarn_engine "'\"${tarn_engine}\"'")
+  endif()
   if(tarn_data_dir MATCHES " ")
     set(tarn_data_dir "\"${tarn_data_dir}\"")
   endif()
-  file(WRITE "${tarn_plugin}" "plugin spec 0.0\ncd ${tarn_data_dir};${tarn_engine_dir}/tarnplay\nchess\n")
+  file(WRITE "${tarn_plugin}"
+       "plugin spec 0.0\ncd ${tarn_data_dir};\"Tarn's Chess\" -fcp ${tarn_engine}\nchess\n")
   file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/games/plugins/xboard" TYPE FILE
        FILES "${tarn_plugin}")
 ]])

@@ -17,14 +17,14 @@ sys.path.insert(0, os.path.join(REPO, "tools"))
 import draw_logo  # noqa: E402
 
 DATA_FILES = ["tarn.ini", "points01.dat", "open01.dat"]
-LOGO = "share/games/plugins/logos/tarnchess.png"
+LOGO = "share/games/plugins/logos/tarnplay.png"  # xboard looks for the command's name
 TREE = sorted(["games/tarnplay", PLUGIN, LOGO] + [f"share/games/tarnchess/{n}" for n in DATA_FILES])
 
 # (what the case shows, prefix below the temporary folder or absolute, DESTDIR below it or None)
 CASES = [
     ("a prefix of its own", "usr", None),
     ("a tree staged below DESTDIR names the prefix, not the stage", "/opt/tarnchess", "stage"),
-    ("a data folder with a blank stands in quotes", "my games", None),
+    ("paths with a blank stand in quotes", "my games", None),
 ]
 
 
@@ -74,10 +74,10 @@ def check_case(build, scratch, name, prefix, stage):
             failures.append(f"share/games/tarnchess/{n} differs from data/{n}")
     if read(os.path.join(root, LOGO)) != read(os.path.join(REPO, "packaging/tarnchess.png")):
         failures.append(f"{LOGO} differs from packaging/tarnchess.png")
-    data = f"{prefix}/share/games/tarnchess"
-    if " " in data:
-        data = f'"{data}"'
-    want = f"plugin spec 0.0\ncd {data};{prefix}/games/tarnplay\nchess\n".encode()
+    data, engine = f"{prefix}/share/games/tarnchess", f"{prefix}/games/tarnplay"
+    if " " in prefix:
+        data, engine = f'"{data}"', f"'\"{engine}\"'"
+    want = f"plugin spec 0.0\ncd {data};\"Tarn's Chess\" -fcp {engine}\nchess\n".encode()
     got = read(os.path.join(root, PLUGIN))
     if got != want:
         failures.append(f"{PLUGIN} differs:\n  expected {want!r}\n  got      {got!r}")

@@ -1,6 +1,7 @@
 """What the install tests share: installing a build into a prefix and reading the plugin file
-through which xboard finds the engine."""
+through which xboard finds the engine, as xboard reads it."""
 import os
+import re
 import subprocess
 
 PLUGIN = "share/games/plugins/xboard/tarnchess.eng"
@@ -18,12 +19,29 @@ def install(build, prefix, destdir=None):
     return destdir + prefix if destdir else prefix
 
 
-def plugin_command(line):
-    """Splits the plugin file's command line "cd DIR;COMMAND" into (COMMAND, DIR), as xboard does
-    when it lists the engine as COMMAND -fd DIR. DIR may stand in double quotes."""
-    if not line.startswith("cd ") or ";" not in line:
-        raise ValueError(f"not a 'cd DIR;COMMAND' line: {line!r}")
-    folder, command = line[3:].split(";", 1)
-    if len(folder) >= 2 and folder[0] == folder[-1] == '"':
-        folder = folder[1:-1]
-    return command, folder
+def xboard_entry(plugin_text):
+    """The line xboard 4.9 adds to its engine list for a plugin file: the command of its second
+    line ("cd DIR;COMMAND"), in double quotes, or single ones where it holds double quotes, when it
+    holds a blank, unless it holds both kinds; then " -fd DIR" with DIR as written."""
+    line = plugin_text.split("\n")[1]
+    folder, command = "", line
+    split = re.match(r"cd\s*([^;]+);", line)
+    if split:
+        folder, command = split.group(1), line[split.end():]
+    quote = ""
+    if " " in command:
+        quote = '"' if '"' not in command else "'" if "'" not in command else ""
+    entry = quote + command + quote
+    if folder not in ("", "."):
+        entry += " -fd " + folder
+    return entry
+
+
+def entry_arguments(entry):
+    """The arguments that give xboard's command line the options of an engine-list entry, as
+    xboard reads the entry when it loads it ("-fcp " and the entry): each value in single or
+    double quotes or braces, or up to the next blank."""
+    words = []
+    for quoted in re.finditer(r"'([^']*)'|\"([^\"]*)\"|\{([^}]*)\}|(\S+)", entry):
+        words.append(next(group for group in quoted.groups() if group is not None))
+    return ["-fcp", *words]

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """xboard plays a two-game match between the installed engine and Fairy-Max under a virtual X
-server. The engine is installed into a temporary prefix and started the way xboard lists it from
-the plugin file: its command, in the plugin's folder. The test passes when both games end without
+server. The engine is installed into a temporary prefix and started from the entry that xboard
+makes of the plugin file for its engine list. The test passes when both games end without
 an illegal move, a crash, a time forfeit or a false result claim, as xboard's saved games and its
 debug log tell.
 
@@ -17,7 +17,7 @@ import subprocess
 import sys
 import tempfile
 
-from installed_tree import PLUGIN, install, plugin_command
+from installed_tree import PLUGIN, entry_arguments, install, xboard_entry
 
 GAMES = 2
 TIME_LIMIT = 300  # seconds for the whole match; two games take well under a minute
@@ -144,7 +144,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tarn-xboard-") as scratch:
         root = install(build, os.path.join(scratch, "prefix"))
         with open(os.path.join(root, PLUGIN)) as f:
-            command, folder = plugin_command(f.read().split("\n")[1])
+            engine = entry_arguments(xboard_entry(f.read()))
         home = os.path.join(scratch, "home")  # keeps xboard's settings file out of the user's
         os.mkdir(home)
         pgn_path = os.path.join(scratch, "games.pgn")
@@ -158,7 +158,7 @@ def main():
                     return 1
                 env = dict(os.environ, HOME=home, DISPLAY=display)
                 xboard = subprocess.Popen(
-                    [find_program("xboard"), "-fcp", command, "-fd", folder,
+                    [find_program("xboard"), *engine,
                      "-scp", find_program("fairymax"), "-sd", scratch,
                      "-secondComputerString", "", *MATCH_OPTIONS,
                      "-sgf", pgn_path, "-debug", "-nameOfDebugFile", debug_path,
