@@ -5,7 +5,8 @@
 xboard stamps every line it sends to an engine and receives from it with its own millisecond
 clock. An engine's thinking on a move is the time from the last line xboard sent it to the "move"
 line it answered with; the engine's clock starts at the base time, loses each move's thinking,
-gains the increment after each move and the base again after every MOVES moves. For every game
+gains the increment after each move and the base again after every MOVES moves of the game, the
+moves of an opening xboard loaded counted as it counts them. For every game
 of the file this prints its result and length, and for each engine its moves, its thinking, its
 longest move and the least time it had left after a move, as xboard counted it.
 
@@ -20,6 +21,9 @@ import re
 import sys
 
 LINE = re.compile(r"(\d+) ([<>])(first|second)\s*: (.*)")
+# A move as xboard sends it to an engine: in coordinates or in SAN, with or without "usermove".
+SENT_MOVE = re.compile(r"(usermove )?([a-h][1-8][a-h][1-8][qrbn]?|[KQRBN]?[a-h]?[1-8]?x?[a-h][1-8]"
+                       r"(=?[QRBN])?[+#]?|O-O(-O)?[+#]?)")
 ENGINES = ("first", "second")
 
 
@@ -33,13 +37,18 @@ class Game:
     def __init__(self, base, increment, moves_per_session):
         self.base, self.increment, self.moves_per_session = base, increment, moves_per_session
         self.last_sent = {}
+        # Plies on the board before an engine's first move of its own: xboard counts the moves of
+        # a session from the start of the game, the opening's moves included.
+        self.plies_before = {who: 0 for who in ENGINES}
         self.clock = {who: base for who in ENGINES}
         self.least = {who: base for who in ENGINES}
         self.thinking = {who: [] for who in ENGINES}
         self.result = None
 
-    def sent(self, who, time):
+    def sent(self, who, time, text):
         self.last_sent[who] = time
+        if not self.thinking[who] and SENT_MOVE.fullmatch(text):
+            self.plies_before[who] += 1
 
     def moved(self, who, time):
         if who not in self.last_sent:
@@ -49,7 +58,9 @@ class Game:
         self.clock[who] -= think
         self.least[who] = min(self.least[who], self.clock[who])
         self.clock[who] += self.increment
-        if self.moves_per_session and len(self.thinking[who]) % self.moves_per_session == 0:
+        # A side has made half the plies before its first move, rounded down, whatever its colour.
+        moves = self.plies_before[who] // 2 + len(self.thinking[who])
+        if self.moves_per_session and moves % self.moves_per_session == 0:
             self.clock[who] += self.base
 
     def played(self):
@@ -73,7 +84,7 @@ def read_games(lines, base, increment, moves_per_session):
                     games.append(game)
                 game = Game(base, increment, moves_per_session)
             else:
-                game.sent(who, time)
+                game.sent(who, time, text)
         elif text.startswith("move "):
             game.moved(who, time)
     if game.played():

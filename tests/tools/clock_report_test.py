@@ -41,6 +41,19 @@ class ClockReport(unittest.TestCase):
         self.assertIsNone(second.result)  # the file ends in it
         self.assertEqual(second.thinking["first"], [90])
 
+    def test_the_moves_of_a_loaded_opening_count_towards_the_session(self):
+        # Three plies of an opening, then each side moves once. With two moves a session, the first
+        # engine's move (Black's second of the game) ends a session; the second's (White's third)
+        # does not.
+        debug = ("0 >first : new\n0 >first : force\n0 >first : e4\n0 >first : e5\n"
+                 "0 >first : usermove Nf3\n0 >first : go\n100 <first : move Nc6\n"
+                 "100 >second: new\n100 >second: force\n100 >second: e2e4\n100 >second: e7e5\n"
+                 "100 >second: g1f3\n100 >second: b8c6\n100 >second: go\n400 <second: move f1c4\n")
+        game = clock_report.read_games(debug.splitlines(True), 1000, 0, 2)[0]
+        self.assertEqual(game.plies_before, {"first": 3, "second": 4})
+        self.assertEqual(game.clock, {"first": 1900, "second": 700})
+        self.assertEqual(game.least, {"first": 900, "second": 700})
+
     def test_time_control_values(self):
         self.assertEqual(clock_report.milliseconds("0:30"), 30000)
         self.assertEqual(clock_report.milliseconds("5"), 300000)
