@@ -1,10 +1,17 @@
 #!/usr/bin/env python3
-"""Tests of the match runner's statistics, game records and refusals; no games are played."""
+"""Tests of the match runner's statistics, game records, continued matches and refusals, and of a
+stop that lands between a pair's two games, played by stand-in engines under the real xboard."""
 
+import contextlib
+import io
 import os
+import re
+import signal
 import stat
+import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.dont_write_bytecode = True  # leaves no cache beside the tools
@@ -13,15 +20,37 @@ import match  # noqa: E402
 
 
 class Statistics(unittest.TestCase):
-    def test_score_and_elo_with_their_intervals(self):
-        score, low, high, elo, elo_low, elo_high = match.summary(60, 20, 20)
-        self.assertAlmostEqual(score, 0.7)
-        # Per-game variance (60 * 0.09 + 20 * 0.04 + 20 * 0.49) / 100 = 0.16; 1.96 * 0.04 = 0.0784.
-        self.assertAlmostEqual(low, 0.7 - 0.0784)
-        self.assertAlmostEqual(high, 0.7 + 0.0784)
-        self.assertAlmostEqual(elo, 147.19, places=2)
-        self.assertLess(elo_low, elo)
-        self.assertGreater(elo_high, elo)
+    def test_small_and_lopsided_samples_have_honest_intervals(self):
+        cases = [  # (wins, draws, losses, score, its interval, the Elo interval as printed)
+            # Without draws, the Wilson interval: for 0 of 8 its upper end is z^2 / (8 + z^2).
+            (0, 0, 8, 0.0, (0.0, 0.3244), "< -127.4"),
+            (8, 0, 0, 1.0, (0.6756, 1.0), "> +127.4"),
+            (4, 0, 4, 0.5, (0.2152, 0.7848), "[-224.8, +224.8]"),
+            # Draws narrow the interval, but eight of them leave it wide.
+            (2, 4, 2, 0.5, (0.2705, 0.7295), "[-172.3, +172.3]"),
+            (0, 8, 0, 0.5, (0.3875, 0.6125), "[-79.6, +79.6]"),
+            (7, 1, 0, 0.9375, (0.6590, 0.9915), "[+114.5, +826.4]"),
+        ]
+        for wins, draws, losses, score, interval, elo_text in cases:
+            result = match.summary(wins, draws, losses)
+            self.assertAlmostEqual(result[0], score, msg=(wins, draws, losses))
+            self.assertAlmostEqual(result[1], interval[0], places=4, msg=(wins, draws, losses))
+            self.assertAlmostEqual(result[2], interval[1], places=4, msg=(wins, draws, losses))
+            self.assertEqual(match.elo_interval_text(result[4], result[5], 1), elo_text)
+
+    def test_large_samples_match_the_normal_approximation(self):
+        for wins, draws, losses in [(6000, 2000, 2000), (3000, 4000, 3000), (5000, 0, 95000)]:
+            games = wins + draws + losses
+            score = (wins + draws / 2) / games
+            variance = (wins * (1 - score) ** 2 + draws * (0.5 - score) ** 2
+                        + losses * score ** 2) / games
+            margin = match.Z95 * (variance / games) ** 0.5
+            low, high = match.score_interval(wins, draws, losses)
+            self.assertAlmostEqual(low, score - margin, delta=margin / 50, msg=(wins, draws, losses))
+            self.assertAlmostEqual(high, score + margin, delta=margin / 50, msg=(wins, draws, losses))
+        # 60 of 100 with 20 draws: the trinomial margin is 1.96 * sqrt(0.16 / 100) = 0.0784.
+        low, high = match.score_interval(60, 20, 20)
+        self.assertAlmostEqual(high - low, 2 * 0.0784, delta=0.005)
 
     def test_an_even_score_is_zero_elo(self):
         self.assertAlmostEqual(match.summary(10, 10, 10)[3], 0.0)
@@ -51,8 +80,88 @@ class GameRecords(unittest.TestCase):
         self.assertEqual(len(games), 3)
         self.assertEqual([match.first_player_points(game) for game in games], [1.0, 0.0, None])
 
+    def test_a_record_cut_short_while_written_is_unfinished(self):
+        record = match.split_games(self.PGN)[0]
+        self.assertIsNone(match.first_player_points(record[:record.rindex("1-0")]))
+
+    def test_the_runners_tags_replace_or_follow_the_records_own(self):
+        record = match.with_tags(match.split_games(self.PGN)[1],
+                                 [("Result", "0-1"), ("Round", "7.2"), ("OpeningNumber", "12")])
+        self.assertEqual(record, '[White "Second"]\n[Black "First"]\n[Result "0-1"]\n'
+                                 '[Round "7.2"]\n[OpeningNumber "12"]\n\n1. d4 d5 1-0\n')
+        self.assertEqual(match.pair_of(record), 7)
+        self.assertIsNone(match.pair_of(self.PGN))
+
     def test_the_shipped_openings_are_read(self):
         self.assertGreater(match.count_openings(match.DEFAULT_OPENINGS), 30)
+
+
+def runner_record(pair, game, opening, result="1-0", first_left=None, second_left=None):
+    """A game record as the runner writes it, the first player White in a pair's first game."""
+    white, black = (match.FIRST_NAME, match.SECOND_NAME)[::1 if game == 1 else -1]
+    tags = [("White", white), ("Black", black), ("Result", result), ("Round", f"{pair}.{game}"),
+            ("OpeningNumber", str(opening))]
+    if first_left is not None:
+        tags.append(("FirstLeastTime", first_left))
+    if second_left is not None:
+        tags.append(("SecondLeastTime", second_left))
+    return "\n".join(f'[{name} "{value}"]' for name, value in tags) + f"\n\n1. e4 e5 {result}\n"
+
+
+class ContinuedMatches(unittest.TestCase):
+    class Options:
+        games, opening_count, resume, sprt, summarise = 12, 39, "match.pgn", None, ["match.pgn"]
+
+    def test_a_resumed_match_plays_the_pairs_it_lacks_from_its_own_openings(self):
+        # Pairs 1 and 4 finished, pair 2 was stopped after one game, pair 3 before any; the first
+        # run started at opening 38, so pair 5 takes opening 3.
+        records = [runner_record(1, 1, 38), runner_record(1, 2, 38), runner_record(2, 1, 39),
+                   runner_record(4, 1, 2), runner_record(4, 2, 2)]
+        pairs, first_opening = match.resume_plan(self.Options, records)
+        self.assertEqual(pairs, [3, 5, 6])
+        self.assertEqual(first_opening, 38)
+        options = self.Options()
+        options.first_opening = first_opening
+        self.assertEqual([match.opening_of(options, pair) for pair in pairs], [1, 3, 4])
+
+    def test_games_without_the_runners_rounds_count_as_pairs_from_the_first_opening(self):
+        records = match.split_games(GameRecords.PGN)
+        self.assertEqual(match.resume_plan(self.Options, records), ([3, 4, 5, 6], 1))
+
+    def test_a_match_of_another_opening_file_is_refused(self):
+        with self.assertRaises(SystemExit) as raised:
+            match.resume_plan(self.Options, [runner_record(1, 1, 40)])
+        self.assertIn("another opening file", str(raised.exception.code))
+
+    def test_a_summary_tallies_several_files_with_their_clock_figures(self):
+        runs = [[runner_record(1, 1, 1, "1-0", "2.500", "0.750"),
+                 runner_record(1, 2, 1, "1/2-1/2", "1.250", "3.000")],
+                [runner_record(2, 1, 2, "0-1", "0.400", "5.000"),
+                 runner_record(2, 2, 2, "*"),
+                 runner_record(3, 1, 3, "1-0")]]
+        with tempfile.TemporaryDirectory() as folder:
+            paths = []
+            for number, records in enumerate(runs):
+                paths.append(os.path.join(folder, f"run{number}.pgn"))
+                with open(paths[-1], "w") as pgn:
+                    pgn.write("\n".join(records))
+            output = io.StringIO()
+            with contextlib.redirect_stdout(output):
+                match.main(["--summarise"] + paths)
+        self.assertEqual(output.getvalue(), "\n".join([
+            "",
+            "unfinished games left out: 1",
+            "games 4: wins 2, draws 1, losses 1 (of the first player)",
+            "score 0.625  95% interval [0.248, 0.894]",
+            "Elo difference +88.7  95% interval [-192.4, +369.9]",
+            "least time left after a move: First 0.400 s (game 2.1), Second 0.750 s (game 1.1)",
+            "games with under 1 s left after a move: 2: 1.1 (Second 0.750 s), 2.1 (First 0.400 s)",
+            ""]))
+
+    def test_a_summary_plays_no_games(self):
+        with self.assertRaises(SystemExit) as raised:
+            match.parse_arguments(["engine", "--xboard-engine", "fairymax", "--summarise", "a.pgn"])
+        self.assertIn("plays no games", str(raised.exception.code))
 
 
 class EngineFolders(unittest.TestCase):
@@ -93,6 +202,89 @@ class EngineFolders(unittest.TestCase):
         self.write("points01.dat", "1\n")
         self.write("open01.dat", "1\n")
         match.check_engine_folder(self.path)
+
+
+# A stand-in engine: as the first player it resigns whenever it is to move; as the second ("never")
+# it never moves, so a pair's first game ends at once and its second stays in play.
+STAND_IN = """#!/usr/bin/env python3
+import sys
+never = sys.argv[1:] == ["never"]
+for line in sys.stdin:
+    words = line.split()
+    if words[:1] == ["protover"]:
+        print('feature myname="Stand-in" reuse=0 sigint=0 sigterm=0 san=0 done=1', flush=True)
+    elif words[:1] == ["ping"]:
+        print("pong", *words[1:], flush=True)
+    elif words[:1] == ["go"] and not never:
+        print("resign", flush=True)
+    elif words[:1] == ["quit"]:
+        break
+"""
+
+
+class StopBetweenGames(unittest.TestCase):
+    """A stop (the signal kill sends) while a pair's second game is in play: the finished first
+    game is counted and written to the match PGN; only the game in play is left out."""
+
+    def setUp(self):
+        missing = [name for name in ("xboard", "Xvfb") if match.find_program(name) is None]
+        if missing:
+            self.skipTest(f"{' and '.join(missing)} not installed (Debian packages xboard, xvfb)")
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+
+    def write(self, path, text, executable=False):
+        with open(path, "w") as out:
+            out.write(text)
+        if executable:
+            os.chmod(path, stat.S_IRWXU)
+
+    def test_a_stop_keeps_the_finished_game_of_a_pair(self):
+        root = self.folder.name
+        first = os.path.join(root, "first")
+        os.mkdir(first)
+        self.write(os.path.join(first, "tarnplay"), STAND_IN, executable=True)
+        self.write(os.path.join(first, "tarn.ini"), "installed=false\n")
+        for name in ("points01.dat", "open01.dat"):
+            self.write(os.path.join(first, name), "1\n")
+        second = os.path.join(root, "stand-in.py")
+        self.write(second, STAND_IN, executable=True)
+        pgn, work = os.path.join(root, "match.pgn"), os.path.join(root, "work")
+        runner = subprocess.Popen(
+            [sys.executable, os.path.join(os.path.dirname(match.__file__), "match.py"), first,
+             "--xboard-engine", second + " never", "--games", "2", "--concurrency", "1",
+             "--tc", "40/600", "--pgn", pgn, "--work", work, "--debug"],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        debug_file = os.path.join(work, "pair-0001", "xboard.debug")
+        deadline = time.monotonic() + 60
+        while not self.second_game_in_play(debug_file) and runner.poll() is None:
+            self.assertLess(time.monotonic(), deadline, "the pair's second game did not begin")
+            time.sleep(0.2)
+        runner.send_signal(signal.SIGTERM)
+        output = runner.communicate(timeout=60)[0]
+        self.assertEqual(runner.returncode, 0, output)
+        self.assertIn("match: stopped; finished games are counted\n", output)
+        self.assertIn("\nunfinished games left out: 1\n"
+                      "games 1: wins 0, draws 0, losses 1 (of the first player)\n", output)
+        with open(pgn) as games:
+            records = match.split_games(games.read())
+        self.assertEqual(len(records), 1)
+        tags = match.game_tags(records[0])
+        self.assertEqual((tags["White"], tags["Result"], tags["Round"], tags["OpeningNumber"]),
+                         ("First", "0-1", "1.1", "1"))
+        self.assertIn("resign", records[0])
+        self.assertTrue(os.path.exists(debug_file), "--debug keeps the pair's debug log")
+
+    @staticmethod
+    def second_game_in_play(debug_file):
+        """Whether xboard has ended the first game and asked the second engine for a move since."""
+        try:
+            with open(debug_file, errors="replace") as debug:
+                text = debug.read()
+        except FileNotFoundError:
+            return False
+        end = text.find(">first : result ")
+        return end >= 0 and re.search(r"^\d+ >second: go$", text[end:], re.MULTILINE) is not None
 
 
 if __name__ == "__main__":
