@@ -83,7 +83,7 @@ def elo_of_score(score):
         return -math.inf
     if score >= 1:
         return math.inf
-    return -400 * math.log10(1 / score - 1)
+    return -400 * math.log10(1 / score - 1) + 0.0  # + 0.0: an even score is +0, not -0
 
 
 def score_of_elo(elo):

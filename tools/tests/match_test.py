@@ -54,6 +54,7 @@ class Statistics(unittest.TestCase):
 
     def test_an_even_score_is_zero_elo(self):
         self.assertAlmostEqual(match.summary(10, 10, 10)[3], 0.0)
+        self.assertEqual(f"{match.summary(10, 10, 10)[3]:+.1f}", "+0.0")
 
     def test_a_clean_sweep_is_infinitely_many_elo(self):
         self.assertEqual(match.summary(0, 0, 5)[3], float("-inf"))
