@@ -159,10 +159,37 @@ class ContinuedMatches(unittest.TestCase):
             "games with under 1 s left after a move: 2: 1.1 (Second 0.750 s), 2.1 (First 0.400 s)",
             ""]))
 
-    def test_a_summary_plays_no_games(self):
-        with self.assertRaises(SystemExit) as raised:
-            match.parse_arguments(["engine", "--xboard-engine", "fairymax", "--summarise", "a.pgn"])
-        self.assertIn("plays no games", str(raised.exception.code))
+    def test_contradicting_arguments_are_refused(self):
+        cases = [
+            (["engine", "--xboard-engine", "fairymax", "--summarise", "a.pgn"], "plays no games"),
+            (["--resume", "a.pgn", "--summarise", "a.pgn"], "plays no games"),
+            (["engine", "--xboard-engine", "fairymax", "--resume", "a.pgn", "--first-opening", "3"],
+             "give it no --first-opening"),
+        ]
+        for arguments, message in cases:
+            with self.assertRaises(SystemExit) as raised:
+                match.parse_arguments(arguments)
+            self.assertIn(message, str(raised.exception.code), arguments)
+
+    def test_the_least_time_left_follows_the_time_control(self):
+        # The first engine thinks 300 ms, then 900 ms; the second 200 ms. A second game is in play.
+        debug = ("0 >first : go\n300 <first : move e4\n300 >second: e4\n500 <second: move e5\n"
+                 "500 >first : e5\n1400 <first : move Nf3\n1400 >first : result 1-0\n"
+                 "1400 >second: result 1-0\n2000 >first : go\n2100 <first : move d4\n")
+        cases = [  # (time control, least time left of the first engine and of the second)
+            ("40/2", {"First": 800, "Second": 1800}),
+            ("1/2", {"First": 1700, "Second": 1800}),  # a new session after every move
+            ("2+0.5", {"First": 1300, "Second": 1800}),
+            ("st=1", {"First": 100, "Second": 800}),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "xboard.debug")
+            with open(path, "w") as out:
+                out.write(debug)
+            for time_control, least in cases:
+                options = self.Options()
+                match.parse_time_control(time_control, options)
+                self.assertEqual(match.least_time_left(options, path), [least], time_control)
 
 
 class EngineFolders(unittest.TestCase):
