@@ -32,10 +32,10 @@ namespace {
 // position cannot be played.
 bool setUpSearch(const std::string& fen, uint8_t timed, int32_t depth, int32_t moveTime) {
     if (!setUpGame(fen)) return false;
-    for (SideState& settings : game.sides) {
-        settings.timedSearch = timed;
-        settings.searchDepth = depth;
-        settings.moveTime = moveTime;
+    for (ThinkingBudget& budget : thinkingBudgets) {
+        budget.timedSearch = timed;
+        budget.searchDepth = depth;
+        budget.moveTime = moveTime;
     }
     updateLoneKingMode();
     return true;
@@ -46,8 +46,8 @@ void measureChoice(SearchRun& run) {
     const Side side = game.setupSide;
     const uint64_t nodesBefore = searchNodes;
     const auto start = std::chrono::steady_clock::now();
-    moveDeadline = programClock() + game.sides[side].moveTime;
-    const bool chosen = chooseMove(side);
+    moveDeadline = programClock() + thinkingBudgets[side].moveTime;
+    const bool chosen = chooseMove(side, thinkingBudgets[side]);
     run.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     run.nodes = searchNodes - nodesBefore;
     run.depth = completedDepth;

@@ -39,17 +39,14 @@ void restoreStartState() {
     loopState = start.loop;
     switchLoneKingModeOff();
     bestMove = BestMove{};
-    moveDeadline = 0;
-    deadlineActive = 0;
-    engineClock = EngineClock{};
-    turnStart = 0;
+    resetTimeControl();
     seedRandom(1);
 }
 
 void keepThinkingTiny() {
-    for (SideState& side : game.sides) {
-        side.searchDepth = std::min(side.searchDepth, 2);
-        side.moveTime = 0;
+    for (ThinkingBudget& budget : thinkingBudgets) {
+        budget.searchDepth = std::min(budget.searchDepth, 2);
+        budget.moveTime = 0;
     }
 }
 

@@ -52,10 +52,6 @@ constexpr int32_t PieceSlots = 64;
 constexpr int32_t MaxPieces = PieceSlots - 1;  // at least one empty record follows Black's range
 constexpr int32_t CastlingRightHeld = 1024;
 
-// The thinking budget a side starts with: 7 seconds a move, or 4 plies when told to use a depth.
-constexpr int32_t DefaultMoveTime = 7000;  // milliseconds
-constexpr int32_t DefaultSearchDepth = 4;  // plies
-
 struct SideState {
     int32_t engineSide = 0;
     int32_t pawnRank = 0;
@@ -66,9 +62,6 @@ struct SideState {
     int32_t firstPiece = 0;
     int32_t lastPiece = -1;  // inclusive; always the side's king in a playable position
     int32_t kingSquare = 0;  // slot of the king record whose rank and file are the king's square
-    uint8_t timedSearch = 1;
-    int32_t searchDepth = DefaultSearchDepth;
-    int32_t moveTime = DefaultMoveTime;
 };
 
 // Per side, indexed by Side: the sum of the piece-square values of its pieces on the board.
@@ -88,10 +81,12 @@ struct HistoryEntry {
         : after(moving), before(moving), savedFifty(fifty), savedWorth(worth) {}
 };
 
+// One move as the search handles it: the slot of the moving piece, its target, and for a pawn
+// that reaches its promotion rank the kind it becomes (NoPiece for every other move).
 struct Move {
     int32_t pieceIndex = 0;
     Square target = NoSquare;
-    PieceKind promotion = Queen;
+    PieceKind promotion = NoPiece;
 };
 
 struct GameState {

@@ -89,7 +89,7 @@ bool takeEngineTurn(Side side) {
         }
         if (!playedBookMove) {
             updateLoneKingMode();
-            if (!chooseMove(side)) return false;
+            if (!chooseMove(side, thinkingBudgets[side])) return false;
         }
     }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/board/board.h"
-#include "engine/front/clock.h"
 #include "engine/front/game_end.h"
+#include "engine/front/time_control.h"
 #include "engine/text/text.h"
 
 namespace tarn {
@@ -27,50 +27,6 @@ extern std::string setupText;
 extern char pieceFileName[NameBufferSize];
 extern char bookFileName[NameBufferSize];
 
-// --- Time control: the engine's own clock ---------------------------------------------------------
-
-// The engine's own game clock, kept while a "level" control is in force. The engine announces
-// "feature time=0", so the interface does not tell it its clock: it counts its own time, from
-// the moment its turn begins until its move is written.
-struct EngineClock {
-    // A "level" control is in force; "st" and "sd" stop the clock.
-    bool running = false;
-    // Milliseconds left; below 0 when the count says the time is over.
-    int64_t remaining = 0;
-    // Milliseconds at the start, and again after every movesPerControl own moves.
-    int64_t base = 0;
-    // Milliseconds gained after each own move.
-    int64_t increment = 0;
-    // Moves per period; 0: one period for the whole game.
-    int32_t movesPerControl = 0;
-    // Own moves since the clock was set.
-    int32_t movesMade = 0;
-};
-
-extern EngineClock engineClock;
-
-// Program-clock time at which the engine's turn begins: when the line that made it the engine's
-// turn was read, or when its previous move was written. The main loop sets it after each line.
-extern int32_t turnStart;
-
-// Milliseconds the engine may spend on one move by its clock: a share of what is left over the
-// moves still to play, never more than a fraction of it, always leaving a reserve for writing the
-// move and the interface's lag.
-int64_t clockAllowance(const EngineClock& clock);
-
-// Sets moveDeadline for the side's turn, which began at turnStart: `now` plus the side's moveTime,
-// and under a running clock no later than turnStart plus the clock's allowance.
-void setMoveDeadline(Side side, int32_t now);
-
-// Books the engine's move, written at `now`: the time since turnStart (and the interface's lag)
-// comes off the clock, the increment goes on, and the base again at the end of a period. The
-// next own turn, if it follows at once, begins at `now`.
-void chargeEngineMove(int32_t now);
-
-// Sets the clock back to the start of its control: the base left, no moves made. "new",
-// "setboard" and "level" do this; taking moves back does not.
-void resetEngineClock();
-
 // --- Engine's turn --------------------------------------------------------------------------------
 
 // Plays the engine's move for the side and writes its "move " line. Answers false, having played
@@ -86,7 +42,7 @@ bool findOnlyMove(Side side);
 // (empty texts) are never chosen.
 const std::string* chooseBookMove();
 
-// --- Main loop, protocol commands, time control, settings and game commands ----------------------
+// --- Main loop, protocol commands, settings and game commands ------------------------------------
 
 // State of the main loop, alive for the whole run.
 struct LoopState {
@@ -125,17 +81,6 @@ void runMainLoop(std::istream& in);
 // Runs the first command that the line's first word names, or hands the line on as a move of the
 // interface; refuses it when no game is in progress or the engine is to move.
 void dispatchCommand(const Words& words);
-
-// "level MPS BASE INC": a fixed time per move for both sides, derived from the time control, and
-// the engine's clock set to the control.
-void setTimeControl(const Words& words);
-// "time N": the interface's figure for the engine's clock, in centiseconds, replaces the engine's
-// own count. Without N nothing changes.
-void setClockFromInterface(const Words& words);
-// "st N": N seconds per move for both sides, with no clock. Without N nothing changes.
-void setMoveTime(const Words& words);
-// "sd N": a fixed depth of N plies for both sides, with no clock. Without N nothing changes.
-void setSearchDepth(const Words& words);
 
 // Reads key=value settings; "opengamedata" and "midgamedata" replace the book and the piece-value
 // file names. Everything else is passed over.

@@ -18,13 +18,7 @@ void startUp() {
     std::signal(SIGINT, SIG_IGN);
     writeLine(FeatureWait);
 
-    for (SideState& side : game.sides) {
-        side.timedSearch = 1;
-        side.searchDepth = DefaultSearchDepth;
-        side.moveTime = DefaultMoveTime;
-    }
-    // A fixed time per move, as after "st": no clock runs until "level".
-    engineClock = EngineClock{};
+    resetTimeControl();
     game.sides[White].engineSide = 0;
     game.sides[Black].engineSide = 1;
 

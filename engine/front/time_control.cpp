@@ -1,17 +1,32 @@
-// Time control: the per-move budget that "level", "st" and "sd" set, and under "level" the
-// engine's own game clock, which caps each move's deadline so that the clock never runs out.
+// Time control: the per-move budget that "level", "st" and "sd" set; under "level" the engine's
+// own game clock, which caps each move's deadline so that the clock never runs out; and the
+// program clock with the time-up test that the search asks.
+#include "engine/front/time_control.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 
-#include "engine/front/front.h"
-
 namespace tarn {
 
+ThinkingBudget thinkingBudgets[2];
 EngineClock engineClock;
 int32_t turnStart = 0;
+int32_t moveDeadline = 0;
+uint8_t deadlineActive = 0;
 
 namespace {
+
+const std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
+
+// The search asks for the time before every move it tries, far more often than the clock moves:
+// the clock is read on the first question about a deadline and then on every 256th, which leaves
+// the answer late by a few microseconds at most.
+constexpr int32_t ClockReadInterval = 256;
+int32_t clockSeen = 0;
+int32_t deadlineSeen = 0;
+int32_t questionsUntilClockRead = 0;
 
 constexpr int32_t LargestMoveTime = std::numeric_limits<int32_t>::max();
 
@@ -39,9 +54,9 @@ int32_t toMilliseconds(double seconds) {
 }
 
 void setTimedBudget(int32_t moveTime) {
-    for (SideState& side : game.sides) {
-        side.timedSearch = 1;
-        side.moveTime = moveTime;
+    for (ThinkingBudget& budget : thinkingBudgets) {
+        budget.timedSearch = 1;
+        budget.moveTime = moveTime;
     }
 }
 
@@ -64,8 +79,15 @@ int64_t clockAllowance(const EngineClock& clock) {
     return std::min(usable / movesToGo + clock.increment, usable / LargestShareDivisor);
 }
 
+int32_t programClock() {
+    const auto elapsed = std::chrono::steady_clock::now() - programStart;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    return ms < std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(ms)
+                                                    : std::numeric_limits<int32_t>::max();
+}
+
 void setMoveDeadline(Side side, int32_t now) {
-    int64_t deadline = int64_t{now} + game.sides[side].moveTime;
+    int64_t deadline = int64_t{now} + thinkingBudgets[side].moveTime;
     if (engineClock.running) deadline = std::min(deadline, turnStart + clockAllowance(engineClock));
     moveDeadline = clampToProgramClock(deadline);
 }
@@ -81,9 +103,28 @@ void chargeEngineMove(int32_t now) {
     turnStart = now;
 }
 
+bool timeIsUp() {
+    if (!deadlineActive) return false;
+    if (--questionsUntilClockRead <= 0 || moveDeadline != deadlineSeen) {
+        questionsUntilClockRead = ClockReadInterval;
+        deadlineSeen = moveDeadline;
+        clockSeen = programClock();
+    }
+    return clockSeen >= moveDeadline;
+}
+
 void resetEngineClock() {
     engineClock.remaining = engineClock.base;
     engineClock.movesMade = 0;
+}
+
+void resetTimeControl() {
+    // A fixed time per move, as after "st": no clock runs until "level".
+    for (ThinkingBudget& budget : thinkingBudgets) budget = ThinkingBudget{};
+    engineClock = EngineClock{};
+    turnStart = 0;
+    moveDeadline = 0;
+    deadlineActive = 0;
 }
 
 void setTimeControl(const Words& words) {
@@ -121,9 +162,9 @@ void setMoveTime(const Words& words) {
 void setSearchDepth(const Words& words) {
     if (words.size() < 2) return;
     engineClock.running = false;
-    for (SideState& side : game.sides) {
-        side.timedSearch = 0;
-        side.searchDepth = parseDigits(words[1]);
+    for (ThinkingBudget& budget : thinkingBudgets) {
+        budget.timedSearch = 0;
+        budget.searchDepth = parseDigits(words[1]);
     }
 }
 

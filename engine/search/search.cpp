@@ -3,13 +3,14 @@
 // on the one game state and taken back before the next; nothing is allocated or copied.
 #include <limits>
 
-#include "engine/front/clock.h"
 #include "engine/front/game_end.h"
+#include "engine/front/time_control.h"
 #include "engine/search/search.h"
 
 namespace tarn {
 
 BestMove bestMove;
+bool deepening = false;
 uint64_t searchNodes = 0;
 int32_t completedDepth = 0;
 
@@ -40,18 +41,19 @@ float mateCeiling(int32_t depth) {
 // chose a move of the current position.
 bool moveRecorded = false;
 
-void recordMove(int32_t slot, Square target, bool promotes, PieceKind promotion) {
-    bestMove.pieceIndex = slot;
-    bestMove.target = target;
-    if (promotes) bestMove.promotion = promotion;
+// A move that promotes nothing leaves the recorded kind as it was.
+void recordMove(Move move) {
+    bestMove.pieceIndex = move.pieceIndex;
+    bestMove.target = move.target;
+    if (move.promotion != NoPiece) bestMove.promotion = move.promotion;
     moveRecorded = true;
 }
 
 // The previous iteration's best move is searched on its own first; the root skips it after that.
-bool isPreviousBest(bool isRoot, int32_t depth, int32_t slot, Square target, bool promotes,
-                    PieceKind promotion) {
-    return isRoot && deadlineActive && depth > 1 && slot == bestMove.pieceIndex &&
-           target == bestMove.target && (!promotes || promotion == bestMove.promotion);
+bool isPreviousBest(bool isRoot, int32_t depth, Move move) {
+    return isRoot && deepening && depth > 1 && move.pieceIndex == bestMove.pieceIndex &&
+           move.target == bestMove.target &&
+           (move.promotion == NoPiece || move.promotion == bestMove.promotion);
 }
 
 // One node's running state: the window's lower bound and whether a move has reached it.
@@ -80,8 +82,7 @@ float searchLeaf(Side side, bool inCheck) {
 
 // Searches the move just made (the piece stands on its target) and takes it back. Answers true
 // when the value ends the node at once (a cut-off).
-bool searchMadeMove(Node& node, Piece& piece, int32_t slot, Square target, bool promotes,
-                    PieceKind promotion) {
+bool searchMadeMove(Node& node, Piece& piece, Move move) {
     // Whether the move gives check is known from the move itself; the child needs it for its
     // legality tests and its mate test.
     const bool check = givesCheck(piece);
@@ -99,13 +100,13 @@ bool searchMadeMove(Node& node, Piece& piece, int32_t slot, Square target, bool 
         if (v > node.alpha) {
             node.alphaReached = true;
             node.alpha = v;
-            recordMove(slot, target, promotes, promotion);
+            recordMove(move);
             bestMove.ties = 1;
         } else if (v == node.alpha) {
             node.alphaReached = true;
             // Each of several equally good moves is kept with the same likelihood.
             ++bestMove.ties;
-            if (randomNumber() % bestMove.ties == 0) recordMove(slot, target, promotes, promotion);
+            if (randomNumber() % bestMove.ties == 0) recordMove(move);
         }
         return false;
     }
@@ -132,15 +133,15 @@ float searchNode(Side side, int32_t depth, float alpha, float beta, bool isRoot,
         Piece& piece = game.pieces[slot];
         if (piece.colour != side) continue;
         for (startMoves(piece); piece.targetRank != NoSquare.rank && !timeIsUp(); nextMove(piece)) {
-            const Square target = piece.target();
+            const Move move{slot, piece.target(), NoPiece};
             makeMove(piece);
             if (kingAttackedAfterMove(piece, inCheck)) {
                 takeBack(piece);
             } else if (piece.kind != PromotedPawn) {
                 anyLegalMove = true;
-                if (isPreviousBest(isRoot, depth, slot, target, false, Queen)) {
+                if (isPreviousBest(isRoot, depth, move)) {
                     takeBack(piece);
-                } else if (searchMadeMove(node, piece, slot, target, false, Queen)) {
+                } else if (searchMadeMove(node, piece, move)) {
                     return node.alpha;
                 }
             } else {
@@ -153,13 +154,13 @@ float searchNode(Side side, int32_t depth, float alpha, float beta, bool isRoot,
                         break;
                     }
                     if (j > 0) makeMove(piece);
-                    const PieceKind kind = PromotionKinds[j];
-                    if (isPreviousBest(isRoot, depth, slot, target, true, kind)) {
+                    const Move promotion{slot, move.target, PromotionKinds[j]};
+                    if (isPreviousBest(isRoot, depth, promotion)) {
                         takeBack(piece);
                         continue;
                     }
-                    setPromotionKind(piece, kind);
-                    if (searchMadeMove(node, piece, slot, target, true, kind)) return node.alpha;
+                    setPromotionKind(piece, promotion.promotion);
+                    if (searchMadeMove(node, piece, promotion)) return node.alpha;
                 }
             }
             refreshCastlingLimits();
@@ -178,17 +179,17 @@ float search(Side side, int32_t depth, float alpha, float beta, bool isRoot) {
     return searchNode(side, depth, alpha, beta, isRoot, isInCheck(side));
 }
 
-bool chooseMove(Side side) {
-    const SideState& settings = game.sides[side];
+bool chooseMove(Side side, const ThinkingBudget& budget) {
     moveRecorded = false;
     bestMove.ties = 0;
     // The evaluation reads the kept sums; they start from the table as it is now.
     countWorth();
     deadlineActive = 0;
+    deepening = false;
 
-    if (!settings.timedSearch) {
+    if (!budget.timedSearch) {
         // A depth below one would choose nothing.
-        const int32_t depth = settings.searchDepth < 1 ? 1 : settings.searchDepth;
+        const int32_t depth = budget.searchDepth < 1 ? 1 : budget.searchDepth;
         search(side, depth, RootAlpha, mateCeiling(depth), true);
         // Every move loses to a mate within the depth: play the one that resists longest.
         if (!moveRecorded) search(side, depth, LowestAlpha, mateCeiling(depth), true);
@@ -206,6 +207,7 @@ bool chooseMove(Side side) {
         return moveRecorded;
     }
     deadlineActive = 1;
+    deepening = true;
     for (int32_t depth = 2; !timeIsUp() && score > MatedScore && score < 1000.0f; ++depth) {
         // The previous best move alone first; its score is then the alpha of the other moves.
         Piece& piece = game.pieces[bestMove.pieceIndex];
@@ -224,6 +226,7 @@ bool chooseMove(Side side) {
             if (!timeIsUp()) completedDepth = depth;
         }
     }
+    deepening = false;
     return true;
 }
 

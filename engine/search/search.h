@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/board/board.h"
+#include "engine/front/time_control.h"
 
 namespace tarn {
 
@@ -42,10 +43,15 @@ void switchLoneKingModeOff();
 // Alpha-beta search over ratio scores; the root call records its best move in bestMove.
 float search(Side side, int32_t depth, float alpha, float beta, bool isRoot);
 
-// Chooses the engine's move within the side's thinking budget and leaves it in bestMove. Answers
-// whether a move of the current position was recorded; when not (no legal move, or the position
-// is drawn), bestMove still holds an older move that must not be played.
-bool chooseMove(Side side);
+// Chooses the side's move within the thinking budget and leaves it in bestMove: a fixed-depth
+// search, or a timed one that deepens until the deadline. Answers whether a move of the current
+// position was recorded; when not (no legal move, or the position is drawn), bestMove still
+// holds an older move that must not be played.
+bool chooseMove(Side side, const ThinkingBudget& budget);
+
+// Set while chooseMove deepens a timed search, from depth 2 on: the root then skips the previous
+// iteration's best move, which the driver has just searched on its own. Clear otherwise.
+extern bool deepening;
 
 // Nodes visited by search since the program started; read by the benchmarks only.
 extern uint64_t searchNodes;

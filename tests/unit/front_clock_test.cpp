@@ -2,7 +2,7 @@
 // of questions, never early, and a new deadline is always judged by a fresh reading.
 #include <gtest/gtest.h>
 
-#include "engine/front/clock.h"
+#include "engine/front/time_control.h"
 
 using namespace tarn;
 

@@ -26,11 +26,7 @@ class EngineClockTest : public testing::Test {
 protected:
     void SetUp() override { initFixedTables(); }
     // Back to the start-up budget: 7 s a move, no clock.
-    void TearDown() override {
-        run("st 7");
-        for (SideState& side : game.sides) side.searchDepth = 4;
-        engineClock = EngineClock{};
-    }
+    void TearDown() override { resetTimeControl(); }
 };
 
 EngineClock clockWith(int64_t remaining, int64_t increment = 0, int32_t movesPerControl = 0, int32_t movesMade = 0) {
@@ -84,7 +80,7 @@ TEST_F(EngineClockTest, LevelSetsTheClockAndNewGamesResetIt) {
     EXPECT_EQ(engineClock.increment, 5000);
     EXPECT_EQ(engineClock.movesPerControl, 40);
     EXPECT_EQ(engineClock.movesMade, 0);
-    EXPECT_EQ(game.sides[White].moveTime, 650);  // the fixed budget stays as it was
+    EXPECT_EQ(thinkingBudgets[White].moveTime, 650);  // the fixed budget stays as it was
 
     for (const char* setUp : {"new", "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1", "level 40 0:30 5"}) {
         engineClock.remaining = 1234;

@@ -14,11 +14,7 @@ constexpr int32_t Largest = std::numeric_limits<int32_t>::max();
 
 // Both sides at the start-up budget: timed, 7000 ms, depth 4.
 void resetBudget() {
-    for (SideState& side : game.sides) {
-        side.timedSearch = 1;
-        side.moveTime = DefaultMoveTime;
-        side.searchDepth = DefaultSearchDepth;
-    }
+    for (ThinkingBudget& budget : thinkingBudgets) budget = ThinkingBudget{};
 }
 
 // Hands the line's words to the protocol's dispatcher, as the main loop does.
@@ -35,7 +31,7 @@ struct Budget {
 };
 
 Budget budgetOf(Side side) {
-    const SideState& s = game.sides[side];
+    const ThinkingBudget& s = thinkingBudgets[side];
     return {s.timedSearch, s.moveTime, s.searchDepth};
 }
 
@@ -99,7 +95,7 @@ TEST(FrontTimeControl, TimesBeyondTheMillisecondFieldAreClamped) {
     for (const auto& row : rows) {
         resetBudget();
         run(row.line);
-        EXPECT_EQ(game.sides[White].moveTime, row.moveTime) << row.line;
-        EXPECT_EQ(game.sides[Black].moveTime, row.moveTime) << row.line;
+        EXPECT_EQ(thinkingBudgets[White].moveTime, row.moveTime) << row.line;
+        EXPECT_EQ(thinkingBudgets[Black].moveTime, row.moveTime) << row.line;
     }
 }

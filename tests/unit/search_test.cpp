@@ -46,7 +46,7 @@ TEST(Search, FindsMateInOneAndPrefersItToMaterial) {
     for (int32_t depth : {1, 2, 3}) {
         newGame(MateOrQueen);
         searchToDepth(depth);
-        EXPECT_TRUE(chooseMove(White)) << depth;
+        EXPECT_TRUE(chooseMove(White, thinkingBudgets[White])) << depth;
         EXPECT_TRUE(bestMoveIs("e1", "e8")) << depth;
     }
     newGame(MateOrQueen);
@@ -59,7 +59,7 @@ TEST(Search, MateNearerTheRootScoresHigher) {
     const float mateInOne = rootSearch(White, 3);
     EXPECT_EQ(mateInOne, reciprocal(static_cast<float>(Mated / 3.0)));  // about 3000
     searchToDepth(3);
-    ASSERT_TRUE(chooseMove(White));
+    ASSERT_TRUE(chooseMove(White, thinkingBudgets[White]));
     EXPECT_TRUE(bestMoveIs("g5", "g7"));
 
     newGame(MateInTwoOnly);
@@ -83,7 +83,7 @@ TEST(Search, StalemateScoresAsADrawAndMateByRemainingDepth) {
     game.ply = 0;
 
     searchToDepth(2);
-    ASSERT_TRUE(chooseMove(White));
+    ASSERT_TRUE(chooseMove(White, thinkingBudgets[White]));
     EXPECT_TRUE(bestMoveIs("c1", "c8"));
 }
 
@@ -104,7 +104,7 @@ TEST(Search, TriesEveryPromotionKindAndKeepsEachOfEqualKindsAsOften) {
     for (int i = 0; i < Searches; ++i) {
         newGame(fen);
         searchToDepth(2);
-        ASSERT_TRUE(chooseMove(White));
+        ASSERT_TRUE(chooseMove(White, thinkingBudgets[White]));
         EXPECT_NE(bestMove.pieceIndex, slotOf(pieceOn("b7")));
         ++kept[bestMove.promotion];
     }
@@ -119,7 +119,7 @@ TEST(Search, TriesEveryPromotionKindAndKeepsEachOfEqualKindsAsOften) {
 TEST(Search, PlaysThePromotionKindThatScoresBest) {
     newGame("8/1P5k/8/8/8/8/8/7K w - - 0 1");
     searchToDepth(2);
-    ASSERT_TRUE(chooseMove(White));
+    ASSERT_TRUE(chooseMove(White, thinkingBudgets[White]));
     EXPECT_TRUE(bestMoveIs("b7", "b8"));
     EXPECT_EQ(bestMove.promotion, Queen);
 }
@@ -131,7 +131,7 @@ TEST(Search, RootTieBreakKeepsEachEqualMoveAboutHalfTheTime) {
         newGame("4k3/8/8/8/r2Q3r/8/8/4K3 w - - 0 1");
         searchToDepth(1);
         seedRandom(seed);
-        ASSERT_TRUE(chooseMove(White));
+        ASSERT_TRUE(chooseMove(White, thinkingBudgets[White]));
         takesA4 += bestMoveIs("d4", "a4");
         takesH4 += bestMoveIs("d4", "h4");
     }
@@ -146,26 +146,28 @@ TEST(Search, SkipsThePreviousBestMoveOnlyWhileDeepening) {
     // answers alpha / 2; searched again, it equals alpha.
     const struct {
         const char* name;
-        uint8_t deadline;
+        bool deepening;
         int32_t depth;
         bool skipped;
     } cases[] = {
-        {"deadline active, depth 2", 1, 2, true},
-        {"deadline active, depth 3", 1, 3, true},
-        {"deadline inactive (fixed depth)", 0, 2, false},
-        {"depth 1", 1, 1, false},
+        {"deepening, depth 2", true, 2, true},
+        {"deepening, depth 3", true, 3, true},
+        {"not deepening (fixed depth)", false, 2, false},
+        {"depth 1", true, 1, false},
     };
     for (const auto& c : cases) {
         newGame(MateOrQueen);
         const float alpha = rootSearch(White, c.depth);
         ASSERT_TRUE(bestMoveIs("e1", "e8")) << c.name;
         bestMove.ties = 1;
-        deadlineActive = c.deadline;
+        deepening = c.deepening;
+        deadlineActive = 1;
         moveDeadline = programClock() + 60000;
         const float score = search(White, c.depth, alpha, static_cast<float>((c.depth + 1) * 1000), true);
         EXPECT_EQ(score, c.skipped ? alpha / 2 : alpha) << c.name;
         EXPECT_TRUE(bestMoveIs("e1", "e8")) << c.name;
     }
+    deepening = false;
 }
 
 TEST(Search, SkipsAPromotionOnlyOfThePreviousKind) {
@@ -174,12 +176,12 @@ TEST(Search, SkipsAPromotionOnlyOfThePreviousKind) {
         bestMove.pieceIndex = slotOf(pieceOn("b7"));
         bestMove.target = square("b8");
         bestMove.promotion = previous;
-        deadlineActive = 1;
-        moveDeadline = programClock() + 60000;
+        deepening = true;
         search(White, 2, 0.002f, 3000.0f, true);
         EXPECT_TRUE(bestMoveIs("b7", "b8"));
         EXPECT_EQ(bestMove.promotion, previous == Queen ? Rook : Queen);
     }
+    deepening = false;
 }
 
 TEST(Search, RootDropsValuesThatReturnAfterTheDeadline) {
@@ -198,17 +200,18 @@ TEST(Search, RootDropsValuesThatReturnAfterTheDeadline) {
 TEST(ChooseMove, TimedSearchStopsOnceItSeesAMate) {
     newGame(MateOrQueen);
     searchTimed();
-    ASSERT_TRUE(chooseMove(White));
+    ASSERT_TRUE(chooseMove(White, thinkingBudgets[White]));
     EXPECT_TRUE(bestMoveIs("e1", "e8"));
     EXPECT_FALSE(timeIsUp());  // it stopped for the mate, long before its deadline
     EXPECT_EQ(deadlineActive, 1);
+    EXPECT_FALSE(deepening);  // and deepening ends with the driver
 }
 
 TEST(ChooseMove, TimedSearchWithoutTimeLeftPlaysTheDepthOneChoice) {
     newGame(MateOrQueen);
     searchTimed();
     moveDeadline = programClock() - 1;
-    ASSERT_TRUE(chooseMove(White));
+    ASSERT_TRUE(chooseMove(White, thinkingBudgets[White]));
     EXPECT_TRUE(bestMoveIs("e1", "e8"));
 }
 
@@ -217,7 +220,7 @@ TEST(ChooseMove, FixedDepthBelowOneSearchesDepthOne) {
         newGame(MateOrQueen);
         searchToDepth(depth);
         markBestMoveStale();
-        ASSERT_TRUE(chooseMove(White)) << depth;
+        ASSERT_TRUE(chooseMove(White, thinkingBudgets[White])) << depth;
         EXPECT_TRUE(bestMoveIs("e1", "e8")) << depth;
     }
 }
@@ -226,7 +229,7 @@ TEST(ChooseMove, LostPositionStillGetsTheMoveThatResistsLongest) {
     newGame(BlackIsLost);
     searchToDepth(4);
     markBestMoveStale();
-    ASSERT_TRUE(chooseMove(Black));
+    ASSERT_TRUE(chooseMove(Black, thinkingBudgets[Black]));
     EXPECT_TRUE(bestMoveIs("b1", "g6"));  // the one move not mated at once
     EXPECT_TRUE(game.history.empty());
 }
@@ -250,7 +253,7 @@ TEST(ChooseMove, EveryDepthOneMoveBelowTheRootAlphaStillChoosesAMove) {
             searchToDepth(1);
         }
         markBestMoveStale();
-        ASSERT_TRUE(chooseMove(White)) << int(timed);
+        ASSERT_TRUE(chooseMove(White, thinkingBudgets[White])) << int(timed);
         EXPECT_EQ(bestMove.pieceIndex, slotOf(pieceOn("h1"))) << int(timed);
         EXPECT_TRUE(game.history.empty());
     }
@@ -272,7 +275,7 @@ TEST(ChooseMove, RecordsNothingWhenThereIsNoMoveToChoose) {
             }
             markBestMoveStale();
             const std::vector<Piece> before = placement();
-            EXPECT_FALSE(chooseMove(game.setupSide)) << fen << " timed " << int(timed);
+            EXPECT_FALSE(chooseMove(game.setupSide, thinkingBudgets[game.setupSide])) << fen << " timed " << int(timed);
             EXPECT_TRUE(bestMoveIsStale()) << fen;
             EXPECT_TRUE(game.history.empty()) << fen;
             EXPECT_TRUE(placement() == before) << fen;
@@ -286,7 +289,7 @@ TEST(ChooseMove, LeavesTheGameStateAsItFoundIt) {
     const std::vector<Piece> before = placement();
     Board board;
     std::memcpy(board, game.board, sizeof board);
-    ASSERT_TRUE(chooseMove(White));
+    ASSERT_TRUE(chooseMove(White, thinkingBudgets[White]));
     EXPECT_TRUE(placement() == before);
     EXPECT_EQ(std::memcmp(board, game.board, sizeof board), 0);
     EXPECT_TRUE(game.history.empty());

@@ -16,28 +16,29 @@ inline void useDefaultPieceValues() {
     loadPieceValueFile(name);
 }
 
-// A new game from the position as "setboard" starts one, with the default values and the deadline
-// inactive.
+// A new game from the position as "setboard" starts one, with the default values, the deadline
+// inactive and no deepening.
 inline void newGame(const std::string& fen) {
     useDefaultPieceValues();
     setPosition(fen);
     deadlineActive = 0;
+    deepening = false;
 }
 
 // Fixed-depth thinking for both sides.
 inline void searchToDepth(int32_t depth) {
-    for (SideState& side : game.sides) {
-        side.timedSearch = 0;
-        side.searchDepth = depth;
+    for (ThinkingBudget& budget : thinkingBudgets) {
+        budget.timedSearch = 0;
+        budget.searchDepth = depth;
     }
 }
 
 // Timed thinking with the deadline a minute ahead: long enough never to be reached by a search
 // that stops for its own reasons.
 inline void searchTimed() {
-    for (SideState& side : game.sides) {
-        side.timedSearch = 1;
-        side.moveTime = 60000;
+    for (ThinkingBudget& budget : thinkingBudgets) {
+        budget.timedSearch = 1;
+        budget.moveTime = 60000;
     }
     moveDeadline = programClock() + 60000;
 }

@@ -121,15 +121,15 @@ TEST_F(BookReviewTest, TheSearchsOwnMovesAreNeverWorseThanItsBest) {
     loadTable(true);
     for (const int32_t depth : {1, 2, 3, 4}) {
         setUpGame(NormalPosition);
-        for (SideState& side : game.sides) {
-            side.timedSearch = 0;
-            side.searchDepth = depth;
+        for (ThinkingBudget& budget : thinkingBudgets) {
+            budget.timedSearch = 0;
+            budget.searchDepth = depth;
         }
         std::string book = "1\n";
         for (int32_t ply = 0; ply < 8; ++ply) {
             game.ply = static_cast<int32_t>(game.history.size());
             const Side side = sideToMove();
-            ASSERT_TRUE(chooseMove(side));
+            ASSERT_TRUE(chooseMove(side, thinkingBudgets[side]));
             Piece& piece = game.pieces[bestMove.pieceIndex];
             refreshCastlingLimits();
             moveTo(piece, bestMove.target);
