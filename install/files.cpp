@@ -11,7 +11,7 @@ namespace tarn::installer {
 namespace fs = std::filesystem;
 
 std::optional<Lines> readLines(const fs::path& file) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in.is_open()) return std::nullopt;
     Lines lines;
     while (in.peek() != std::char_traits<char>::eof()) lines.push_back(readRawLine(in));

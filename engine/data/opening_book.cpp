@@ -38,38 +38,25 @@ void insertAtDepth(std::string&& text, int64_t depth) {
     node->text = std::move(text);
 }
 
-// One book line: false at the end of the file, before the line's text has ended.
+// The next book line that holds a text: its count of leading tabs and the rest of the line. Empty
+// and tab-only lines are passed over. False at the end of the file: text after the last line feed
+// counts for nothing.
 bool readBookLine(std::istream& in, int64_t& depth, std::string& text) {
-    depth = 0;
-    text.clear();
-    int c;
     for (;;) {
-        c = in.get();
-        if (c == std::char_traits<char>::eof()) return false;
-        if (c == '\t') {
-            ++depth;
-        } else if (c == '\n' || (c == '\r' && in.peek() == '\n')) {
-            if (c == '\r') in.get();
-            depth = 0;  // a blank or tab-only line
-        } else {
-            break;
-        }
+        text = readRawLine(in);
+        if (!in.good()) return false;  // the line ended with the file, not with a line feed
+        const std::size_t tabs = text.find_first_not_of('\t');
+        if (tabs == std::string::npos) continue;
+        depth = static_cast<int64_t>(tabs);
+        text.erase(0, tabs);
+        return true;
     }
-    text.push_back(static_cast<char>(c));
-    for (;;) {
-        c = in.get();
-        if (c == std::char_traits<char>::eof()) return false;
-        if (c == '\n') break;
-        text.push_back(static_cast<char>(c));
-    }
-    if (text.back() == '\r') text.pop_back();  // the CR of a CR LF line end
-    return true;
 }
 
 }  // namespace
 
 void loadOpeningBook(char* nameBuffer) {
-    std::ifstream in(nameBuffer);
+    std::ifstream in(nameBuffer, std::ios::binary);
     int32_t version = 0;
     if (!(in >> version) || version != FormatVersion) {
         copyBounded(CorruptFileName, nameBuffer);

@@ -49,7 +49,9 @@ bool readTable(std::istream& in) {
 }  // namespace
 
 void loadPieceValueFile(char* nameBuffer) {
-    std::ifstream in(nameBuffer);
+    // Binary, so that every byte is read as it stands on every platform; the carriage return of a
+    // CR LF line end is white space between numbers like the line feed.
+    std::ifstream in(nameBuffer, std::ios::binary);
     if (!readTable(in)) {
         copyBounded(CorruptFileName, nameBuffer);
         for (int32_t kind = 0; kind < KindCount; ++kind) {

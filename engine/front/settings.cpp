@@ -29,7 +29,7 @@ void readSettings(std::istream& in, char* pieceName, char* bookName) {
 }
 
 void readSettingsFile(char* pieceName, char* bookName) {
-    std::ifstream in(SettingsFileName);
+    std::ifstream in(SettingsFileName, std::ios::binary);
     if (!in) return;
     readSettings(in, pieceName, bookName);
 }

@@ -16,8 +16,10 @@ constexpr int NameBufferSize = 13;
 constexpr int NameLength = NameBufferSize - 1;
 
 // The next line of the stream up to its line feed or the end of the input, without the line feed
-// or a carriage return directly before it. Nothing is trimmed, and an empty line is returned like
-// any other.
+// or one carriage return directly before it; every other byte, a Ctrl-Z (0x1A) or a carriage
+// return at the very end of the input too, is part of the line. Nothing is trimmed, and an empty
+// line is returned like any other. Streams are opened in binary mode, so that this is the one
+// place where line ends are taken apart, alike on every platform.
 std::string readRawLine(std::istream& in);
 
 // The next non-empty line of the stream, without its line end (a carriage return directly before

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs one transcript case: starts a program in a fresh temporary folder, feeds it the case's
+r"""Runs one transcript case: starts a program in a fresh temporary folder, feeds it the case's
 input lines and compares its standard output, exit status and files exactly.
 
   run_transcript.py [--platform posix|windows] [--emulator COMMAND] PROGRAM CASE
@@ -27,6 +27,9 @@ A case file is a list of sections, each opened by a line starting with "-- ":
   -- copy PATH [NAME]      a file of the repository copied into the folder before the run
 OPTS for files: crlf (lines end with CR LF), noeol (the last line has no line end), empty (no lines),
 readonly (a created file that its permissions let nobody write).
+The option escaped, on an input, output, file or expect file section, lets its lines hold any byte:
+\xHH stands for the byte of the two hex digits HH (\x1a for a Ctrl-Z, \x0d for a carriage return,
+\x00 for a zero byte) and \\ for one backslash; any other backslash is an error in the case file.
 Empty lines at the end of a section only separate it from the next, unless the section's head
 carries the option exact (for example "-- output exact"): then they belong to the section, so that
 output or a file that ends with empty lines can be written down.
@@ -35,6 +38,7 @@ it shows.
 """
 import argparse
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -81,8 +85,25 @@ def strip_section_tail(lines):
     return lines
 
 
+ESCAPE = re.compile(rb"\\(x[0-9a-fA-F]{2}|\\)?")
+
+
+class CaseError(Exception):
+    pass
+
+
+def unescape(line):
+    def byte(match):
+        code = match.group(1)
+        if code is None:
+            raise CaseError(f"a backslash that begins no escape in {line!r}")
+        return b"\\" if code == b"\\" else bytes([int(code[1:], 16)])
+    return ESCAPE.sub(byte, line)
+
+
 def section_lines(lines, opts):
-    return lines if "exact" in opts else strip_section_tail(lines)
+    lines = lines if "exact" in opts else strip_section_tail(lines)
+    return [unescape(line) for line in lines] if "escaped" in opts else lines
 
 
 def main():
@@ -192,4 +213,8 @@ def diff(expected, got):
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except CaseError as error:
+        print(f"{sys.argv[-1]}: {error}")
+        sys.exit(2)

@@ -86,6 +86,7 @@ TEST_F(OpeningBookFile, KeepsTextsExactly) {
         {"leading blank is text, not indent", "1\n e4\n\t e5\n", "[]([ e4]([ e5]))"},
         {"one-character text", "1\na\n", "[]([a])"},
         {"CR inside a text kept, the one before LF dropped", "1\ne\r4\r\r\n", "[]([e\r4\r])"},
+        {"a Ctrl-Z is a byte of its text", "1\ne4\x1a\n\x1a\n\t\x1a d5\n", "[]([e4\x1a][\x1a]([\x1a d5]))"},
         {"same text twice: two children", "1\ne4\ne4\n\te5\n", "[]([e4][e4]([e5]))"},
         {"version line continues as a line", "1 e4\nd4\n", "[]([ e4][d4])"},
         {"a filler per skipped level", "1\n\t\t\tx\ny\n\ty1\n", "[]([]([]([]([x])))[y]([y1]))"},

@@ -92,6 +92,8 @@ TEST_F(PieceValueFile, StoresBasePlusOffsetKindByKindFromRankEightDown) {
     EXPECT_TRUE(holdsFileValues());
     EXPECT_EQ(load(tableText("1", " \t ") + "\n17 text 2.5 -\n"), "points01.dat");  // after the 391st: ignored
     EXPECT_TRUE(holdsFileValues());
+    EXPECT_EQ(load(tableText() + "\r\n\x1a"), "points01.dat");  // an old editor's end-of-file mark
+    EXPECT_TRUE(holdsFileValues());
 }
 
 TEST_F(PieceValueFile, ReadsTheVersionAsAnInteger) {
@@ -120,6 +122,7 @@ TEST_F(PieceValueFile, RejectedFileLeavesOnlyDefaults) {
         {"ends at the end of a rank", firstNumbers(7 + 5 * 64 + 8)},
         {"one number short", firstNumbers(390)},
         {"text where an offset is due", firstNumbers(100) + "x " + firstNumbers(391)},
+        {"a Ctrl-Z where an offset is due", firstNumbers(100) + "\x1a " + firstNumbers(391)},
         {"a sign without digits", firstNumbers(50) + "- 5 " + firstNumbers(391)},
         {"an offset beyond 32 bits", firstNumbers(50) + "99999999999 " + firstNumbers(391)},
         {"an entry of 0", oneEntryZero},

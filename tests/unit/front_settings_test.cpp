@@ -48,6 +48,9 @@ TEST(FrontSettings, ReadsTheTwoFileNames) {
         {"CR LF line ends", "[Tarn]\r\nmidgamedata=a.dat\r\n\r\nopengamedata=b.dat\r\n", {"a.dat", "b.dat"}},
         {"last line without line end", "opengamedata=b.dat", {"points01.dat", "b.dat"}},
         {"a tab is no blank", "opengamedata=\tb.dat\n", {"points01.dat", "\tb.dat"}},
+        {"a Ctrl-Z is a byte of its line",
+         "\x1a\nversion=1\x1a\nmidgamedata=a.dat\x1a\nopengamedata=b.dat\n",
+         {"a.dat\x1a", "b.dat"}},
     };
     for (const auto& row : rows) EXPECT_EQ(namesAfterReading(row.text), row.expected) << row.name;
 }

@@ -22,11 +22,13 @@ TEST(ReadLine, KeepsCarriageReturnNotBeforeLineFeed) {
 }
 
 TEST(ReadRawLine, ReturnsEveryLineAsItStandsButItsLineEnd) {
-    std::istringstream in("  a \n\n\r\nb\rc\r\nlast\r");
+    std::istringstream in("  a \n\n\r\nb\rc\r\n\x1a\nd\x1a" "e\r\r\nlast\r");
     EXPECT_EQ(readRawLine(in), "  a ");
     EXPECT_EQ(readRawLine(in), "");  // empty lines are lines too
     EXPECT_EQ(readRawLine(in), "");
     EXPECT_EQ(readRawLine(in), "b\rc");
+    EXPECT_EQ(readRawLine(in), "\x1a");  // a Ctrl-Z is a byte like any other
+    EXPECT_EQ(readRawLine(in), "d\x1a" "e\r");  // only one carriage return belongs to the line end
     EXPECT_EQ(readRawLine(in), "last\r");  // a carriage return not before a line feed stays
     EXPECT_EQ(readRawLine(in), "");
 }
