@@ -223,6 +223,11 @@ void refreshCastlingLimits();
 // over, or before any move the set-up position's own.
 Square enPassantSquare();
 
+// --- Draws --------------------------------------------------------------------------------------
+
+// The current position counts as drawn: fifty-move rule, repetition or lack of mating material.
+bool isDrawn();
+
 // --- Set-up -------------------------------------------------------------------------------------
 
 // Replaces the position with the one a FEN text describes ("normal", in any case, stands for the

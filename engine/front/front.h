@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/board/board.h"
-#include "engine/front/game_end.h"
 #include "engine/front/time_control.h"
 #include "engine/text/text.h"
 
@@ -26,6 +25,11 @@ extern std::string setupText;
 // Names of the data files; a loader writes "Corrupt" into its buffer when the file is unusable.
 extern char pieceFileName[NameBufferSize];
 extern char bookFileName[NameBufferSize];
+
+// --- Game end -----------------------------------------------------------------------------------
+
+// Writes the result line when the side to move is mated or stalemated or the game is drawn.
+void checkGameEnd(Side side);
 
 // --- Engine's turn --------------------------------------------------------------------------------
 

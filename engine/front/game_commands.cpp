@@ -4,7 +4,7 @@
 
 #include "engine/data/data.h"
 #include "engine/front/front.h"
-#include "engine/front/protocol_texts.h"
+#include "engine/text/protocol_texts.h"
 #include "engine/notation/notation.h"
 #include "engine/search/search.h"
 

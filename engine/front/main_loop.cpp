@@ -6,7 +6,7 @@
 
 #include "engine/data/data.h"
 #include "engine/front/front.h"
-#include "engine/front/protocol_texts.h"
+#include "engine/text/protocol_texts.h"
 #include "engine/search/search.h"
 
 namespace tarn {

@@ -1,7 +1,7 @@
 // The protocol's command set: the dispatch table in the order in which the first word is tested,
 // and the control commands that change who plays and whether a game is in progress.
 #include "engine/front/front.h"
-#include "engine/front/protocol_texts.h"
+#include "engine/text/protocol_texts.h"
 
 namespace tarn {
 

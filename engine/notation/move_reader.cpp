@@ -2,7 +2,7 @@
 // plays it and records it in the engine's own notation. The scanner is lenient: it picks out the
 // characters it knows and skips every other one, so capture, check and annotation marks may be
 // present or not.
-#include "engine/front/protocol_texts.h"
+#include "engine/text/protocol_texts.h"
 #include "engine/notation/notation.h"
 #include "engine/text/text.h"
 

@@ -3,7 +3,6 @@
 // on the one game state and taken back before the next; nothing is allocated or copied.
 #include <limits>
 
-#include "engine/front/game_end.h"
 #include "engine/front/time_control.h"
 #include "engine/search/search.h"
 
