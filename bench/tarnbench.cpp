@@ -54,11 +54,9 @@ int runPerft(const std::string& fen, int depth) {
 
 // The searches use the piece values shipped in the repository's data folder, so that the
 // signature does not depend on the folder the program runs in.
-void loadShippedPieceValues() {
+void loadPieceValues() {
     const std::string path = shippedDataFile(DefaultPieceFileName);
-    std::string name = path;
-    loadPieceValueFile(name.data());
-    if (name.c_str() == path) {
+    if (loadShippedPieceValues()) {
         std::printf("piece values %s\n", path.c_str());
     } else {
         std::printf("piece values: built-in defaults (%s not usable)\n", path.c_str());
@@ -66,7 +64,7 @@ void loadShippedPieceValues() {
 }
 
 int runSearch(const std::string& fen, int depth) {
-    loadShippedPieceValues();
+    loadPieceValues();
     seedRandom(1);
     SearchRun run;
     if (!runFixedDepthSearch(fen, depth, run)) {
@@ -80,7 +78,7 @@ int runSearch(const std::string& fen, int depth) {
 
 // Thinks as the engine does with a time per move, and tells how deep it got.
 int runTimed(const std::string& fen, int moveTime) {
-    loadShippedPieceValues();
+    loadPieceValues();
     seedRandom(1);
     SearchRun run;
     if (!runTimedSearch(fen, moveTime, run)) {
@@ -94,7 +92,7 @@ int runTimed(const std::string& fen, int moveTime) {
 }
 
 int runBench() {
-    loadShippedPieceValues();
+    loadPieceValues();
     const std::vector<SearchRun> runs = runBenchSuite();
     uint64_t totalNodes = 0;
     double totalMs = 0;

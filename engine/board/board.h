@@ -141,9 +141,16 @@ int32_t orderKey(const Piece& piece);
 // rebuilds the board.
 void arrangePieces();
 
+// The side's worth counted afresh: the sum of pieceSquareValue over its pieces on the board. A
+// pawn awaiting its promotion kind adds nothing: setPromotionKind adds its new kind's value.
+int64_t sumWorth(Side side);
+
 // Counts each side's worth afresh from the piece-value table. Set-up and the loading of the table
 // call it; so does the search driver, in case the table was changed in between.
 void countWorth();
+
+// The side has nothing left but its king.
+bool hasOnlyKing(Side side);
 
 // --- Move generation ----------------------------------------------------------------------------
 

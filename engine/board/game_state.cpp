@@ -71,15 +71,26 @@ void arrangePieces() {
     countWorth();
 }
 
-void countWorth() {
-    for (Side side : {White, Black}) {
-        int64_t worth = 0;
-        for (int32_t slot = game.sides[side].firstPiece; slot <= game.sides[side].lastPiece; ++slot) {
-            const Piece& piece = game.pieces[slot];
-            if (piece.colour == side && piece.kind < PromotedPawn) worth += pieceSquareValue(piece);
-        }
-        game.worth[side] = worth;
+int64_t sumWorth(Side side) {
+    int64_t worth = 0;
+    for (int32_t slot = game.sides[side].firstPiece; slot <= game.sides[side].lastPiece; ++slot) {
+        const Piece& piece = game.pieces[slot];
+        if (piece.colour == side && piece.kind < PromotedPawn) worth += pieceSquareValue(piece);
     }
+    return worth;
+}
+
+void countWorth() {
+    for (Side side : {White, Black}) game.worth[side] = sumWorth(side);
+}
+
+bool hasOnlyKing(Side side) {
+    const SideState& range = game.sides[side];
+    for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
+        const Piece& piece = game.pieces[slot];
+        if (piece.colour == side && piece.kind != King) return false;
+    }
+    return true;
 }
 
 }  // namespace tarn

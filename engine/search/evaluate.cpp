@@ -5,26 +5,11 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/data/data.h"
 #include "engine/search/search.h"
 
 namespace tarn {
 
 namespace {
-
-// The piece-square values of the side's range, summed in 64 bits so that no table can overflow.
-// The same sum as pieceSquareValue over the range, with the side's mirroring taken out of the loop:
-// rank ^ 7 is 7 - rank for Black, and captured pieces (no longer of the side's colour) add nothing.
-int64_t sideWorth(Side side) {
-    const SideState& range = game.sides[side];
-    const int32_t mirror = side == White ? 0 : 7;
-    int64_t worth = 0;
-    for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
-        const Piece& piece = game.pieces[slot];
-        if (piece.colour == side) worth += pieceValues.values[piece.kind][piece.rank ^ mirror][piece.file];
-    }
-    return worth;
-}
 
 int32_t kingDistance() {
     const Square white = kingSquare(White), black = kingSquare(Black);
@@ -68,7 +53,7 @@ float ratio(double worth, double opponentWorth) { return static_cast<float>(wort
 }  // namespace
 
 int32_t sideValue(Side side) {
-    return static_cast<int32_t>(std::min<int64_t>(sideWorth(side), std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::min<int64_t>(sumWorth(side), std::numeric_limits<int32_t>::max()));
 }
 
 float evaluate(Side side) {

@@ -5,19 +5,6 @@ namespace tarn {
 
 LoneKingMode loneKingMode;
 
-namespace {
-
-bool hasOnlyKing(Side side) {
-    const SideState& range = game.sides[side];
-    for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
-        const Piece& piece = game.pieces[slot];
-        if (piece.colour == side && piece.kind != King) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 void updateLoneKingMode() {
     if (loneKingMode.on) return;
     // Tested at every turn, not only after a capture: when the engine itself takes the last

@@ -30,7 +30,7 @@ extern LoneKingMode loneKingMode;
 // The ratio score of the current position for the side.
 float evaluate(Side side);
 
-// The sum of the piece-square values of the side's range; captured pieces add nothing.
+// The side's worth as sumWorth counts it, held to the 32-bit range.
 int32_t sideValue(Side side);
 
 // Switches lone-king mode on when one side has nothing but its king. It stays on until switched

@@ -21,10 +21,7 @@ const char* const BenchMoves[] = {"e4", "Ng4", "Nc6", "dxe6", "Bg5", "Nde2", "Rd
 
 TEST(BenchSuite, WalksTheRecordedTreeTwiceAlike) {
     initFixedTables();
-    std::string name = shippedDataFile("points01.dat");
-    const std::string path = name;
-    loadPieceValueFile(name.data());
-    ASSERT_EQ(std::string(name.c_str()), path);
+    ASSERT_TRUE(loadShippedPieceValues());
     ASSERT_EQ(BenchPositionCount, static_cast<int32_t>(std::size(BenchMoves)));
 
     const std::vector<SearchRun> first = runBenchSuite();

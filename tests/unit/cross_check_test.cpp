@@ -107,9 +107,7 @@ const WalkCase WalkCases[] = {
 
 TEST(CrossCheck, FastAnswersAgreeWithFullOnesOnEveryNode) {
     // The shipped table, whose values differ by square, so that every slip in the sums shows.
-    std::string name = shippedDataFile("points01.dat");
-    loadPieceValueFile(name.data());
-    ASSERT_NE(std::string(name.c_str()), CorruptFileName);
+    ASSERT_TRUE(loadShippedPieceValues());
     for (const WalkCase& c : WalkCases) {
         ASSERT_TRUE(setPosition(c.fen));
         ASSERT_TRUE(worthIsKept()) << c.fen;

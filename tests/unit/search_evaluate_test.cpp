@@ -11,30 +11,18 @@
 using namespace tarn;
 using namespace tarn::test;
 
-namespace {
-
-void loadShippedPieceValues() {
-    // The shipped table, through a name buffer long enough for its path.
-    const std::string path = shippedDataFile("points01.dat");
-    std::string buffer = path;
-    loadPieceValueFile(buffer.data());
-    ASSERT_EQ(std::string(buffer.c_str()), path);
-}
-
-}  // namespace
-
 TEST(Evaluate, StartPositionIsBalanceWhateverTheTable) {
     newGame("normal");
     EXPECT_EQ(evaluate(White), 1.0f);
     EXPECT_EQ(evaluate(Black), 1.0f);
-    loadShippedPieceValues();
+    ASSERT_TRUE(loadShippedPieceValues());
     EXPECT_EQ(evaluate(White), 1.0f);
     EXPECT_EQ(evaluate(Black), 1.0f);
 }
 
 TEST(Evaluate, ScoresForTheTwoSidesAreReciprocals) {
     newGame("r1bqk2r/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2QKB1R w KQkq - 0 8");
-    loadShippedPieceValues();
+    ASSERT_TRUE(loadShippedPieceValues());
     const float white = evaluate(White), black = evaluate(Black);
     EXPECT_NE(white, 1.0f);
     EXPECT_FLOAT_EQ(white, static_cast<float>(1.0 / black));

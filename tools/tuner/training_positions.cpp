@@ -105,15 +105,6 @@ bool readPgnGame(std::istream& in, PgnGame& game) {
     return any;
 }
 
-bool hasOnlyItsKing(Side side) {
-    const SideState& range = game.sides[side];
-    for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
-        const Piece& piece = game.pieces[slot];
-        if (piece.colour == side && piece.kind != King) return false;
-    }
-    return true;
-}
-
 bool offersCaptureOrPromotion(Side side) {
     const SideState& range = game.sides[side];
     const Square enPassant = enPassantSquare();
@@ -155,7 +146,7 @@ void addPosition(TrainingSet& set, float result, uint32_t gameNumber, uint8_t so
 
 bool isQuietPosition() {
     const Side side = sideToMove();
-    if (hasOnlyItsKing(White) || hasOnlyItsKing(Black)) return false;
+    if (hasOnlyKing(White) || hasOnlyKing(Black)) return false;
     if (isInCheck(side) || hasNoLegalMove(side)) return false;
     if (!game.history.empty()) {
         const HistoryEntry& last = game.history.back();
