@@ -1,5 +1,7 @@
-# Install rules for Linux and other Unix systems: the engine, its data files, and the plugin file
-# and logo through which xboard lists the engine. Folders are relative to the install prefix.
+# Install rules for Linux and other Unix systems: the engine, its data files, the plugin file and
+# logo through which xboard lists the engine, the manual page, and the copyright and changelog.
+# Folders are relative to the install prefix. The Debian package (cmake/debian_package.cmake) is
+# built from these same rules.
 #
 # The installer `install` edits WinBoard's settings and is not installed: under that name on the
 # PATH it would hide the system's own install command.
@@ -11,6 +13,24 @@ install(TARGETS tarnplay RUNTIME DESTINATION ${TARN_INSTALL_ENGINE_DIR})
 install(FILES data/tarn.ini data/points01.dat data/open01.dat DESTINATION ${TARN_INSTALL_DATA_DIR})
 # xboard looks for an engine's logo under the engine's command name, without its folder.
 install(FILES packaging/tarnchess.png DESTINATION share/games/plugins/logos RENAME tarnplay.png)
+
+# The manual page and the changelog are installed compressed, as Debian keeps them. gzip -n leaves
+# out the file's name and time, so that the same sources give the same bytes.
+find_program(TARN_GZIP gzip REQUIRED)
+set(tarn_compressed)
+foreach(source packaging/tarnplay.6 packaging/debian/changelog)
+  cmake_path(GET source FILENAME name)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/compressed/${name})
+  add_custom_command(OUTPUT ${copy}.gz
+                     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${copy}
+                     COMMAND ${TARN_GZIP} -9nf ${copy}
+                     DEPENDS ${PROJECT_SOURCE_DIR}/${source} VERBATIM)
+  list(APPEND tarn_compressed ${copy}.gz)
+endforeach()
+add_custom_target(tarn_compressed_docs ALL DEPENDS ${tarn_compressed})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/compressed/tarnplay.6.gz DESTINATION share/man/man6)
+install(FILES packaging/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/compressed/changelog.gz
+        DESTINATION share/doc/tarnchess)
 
 # The plugin file names the installed paths, so it is written when the prefix is known: at install
 # time (`cmake --install --prefix` may change it). The paths are the prefix's, without DESTDIR,

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Installs a build with cmake --install into temporary prefixes and checks the tree exactly:
-the engine, its three data files, xboard's plugin file naming the installed paths, and the logo.
+the engine, its three data files, xboard's plugin file naming the installed paths, the logo, the
+manual page, and the copyright and changelog.
 
 Usage: check_install_tree.py BUILD_DIR
 """
 import os
+import gzip
 import struct
 import sys
 import tempfile
@@ -18,7 +20,12 @@ import draw_logo  # noqa: E402
 
 DATA_FILES = ["tarn.ini", "points01.dat", "open01.dat"]
 LOGO = "share/games/plugins/logos/tarnplay.png"  # xboard looks for the command's name
-TREE = sorted(["games/tarnplay", PLUGIN, LOGO] + [f"share/games/tarnchess/{n}" for n in DATA_FILES])
+# Installed files with their sources, compressed ones with gzip -n (no name, no time).
+COPIES = {"share/doc/tarnchess/copyright": "packaging/debian/copyright"}
+COMPRESSED = {"share/man/man6/tarnplay.6.gz": "packaging/tarnplay.6",
+              "share/doc/tarnchess/changelog.gz": "packaging/debian/changelog"}
+TREE = sorted(["games/tarnplay", PLUGIN, LOGO, *COPIES, *COMPRESSED]
+              + [f"share/games/tarnchess/{n}" for n in DATA_FILES])
 
 # (what the case shows, prefix below the temporary folder or absolute, DESTDIR below it or None)
 CASES = [
@@ -74,6 +81,16 @@ def check_case(build, scratch, name, prefix, stage):
             failures.append(f"share/games/tarnchess/{n} differs from data/{n}")
     if read(os.path.join(root, LOGO)) != read(os.path.join(REPO, "packaging/tarnchess.png")):
         failures.append(f"{LOGO} differs from packaging/tarnchess.png")
+    for name, source in COPIES.items():
+        if read(os.path.join(root, name)) != read(os.path.join(REPO, source)):
+            failures.append(f"{name} differs from {source}")
+    for name, source in COMPRESSED.items():
+        data = read(os.path.join(root, name))
+        # The gzip header: magic, method, flags (no name), four bytes of time (none).
+        if data[:8] != b"\x1f\x8b\x08\x00\x00\x00\x00\x00":
+            failures.append(f"{name}: gzip header {data[:8]!r} names a file or a time")
+        elif gzip.decompress(data) != read(os.path.join(REPO, source)):
+            failures.append(f"{name} is not {source} compressed")
     data, engine = f"{prefix}/share/games/tarnchess", f"{prefix}/games/tarnplay"
     if " " in prefix:
         data, engine = f'"{data}"', f"'\"{engine}\"'"

@@ -23,8 +23,9 @@ GAMES = 2
 TIME_LIMIT = 300  # seconds for the whole match; two games take well under a minute
 # Each side has 5 seconds for every 20 moves, and xboard calls the flag of a side that runs out;
 # games still going after 80 moves are drawn. xboard itself finds mates and tests every claim.
-MATCH_OPTIONS = ["-mg", str(GAMES), "-tc", "0:05", "-mps", "20", "-autoCallFlag", "true",
+MATCH_OPTIONS = ["-tc", "0:05", "-mps", "20", "-autoCallFlag", "true",
                  "-adjudicateDrawMoves", "80", "-checkMates", "true", "-testClaims", "true"]
+ENGINE_NAME = "Tarn's Chess"
 
 # Endings that a sound engine never causes, as xboard writes them in the game's last comment. They
 # count against the engine unless it won the game: then the opponent erred (Fairy-Max, too, can
@@ -107,11 +108,11 @@ def games_of(pgn):
     return games
 
 
-def check(pgn, debug_lines, engine_name):
+def check(pgn, debug_lines, engine_name, expected_games):
     failures = []
     games = games_of(pgn) if pgn.strip() else []
-    if len(games) != GAMES:
-        failures.append(f"{len(games)} games saved, expected {GAMES}")
+    if len(games) != expected_games:
+        failures.append(f"{len(games)} games saved, expected {expected_games}")
     for number, (tags, ending) in enumerate(games, 1):
         white, black, result = tags.get("White", "?"), tags.get("Black", "?"), tags.get("Result", "?")
         print(f"game {number}: {white} - {black} {result} {{{ending}}}")
@@ -134,59 +135,78 @@ def check(pgn, debug_lines, engine_name):
     return failures
 
 
+def missing_programs():
+    """The programs of the xboard games that this machine lacks, as one line; None if it has all."""
+    missing = [name for name in ("xboard", "Xvfb", "fairymax") if not find_program(name)]
+    if not missing:
+        return None
+    return f"{', '.join(missing)} not found (Debian packages xboard, xvfb, fairymax)"
+
+
+def play_match(display, scratch, first, games):
+    """xboard, on the X display, plays a match of the given number of games between the engine
+    that the xboard arguments first start (-fcp and -fd) and Fairy-Max, in a home folder of its
+    own below scratch. Returns True when every game ended cleanly; otherwise prints the failures
+    with the last lines of xboard's debug log and output, and returns False."""
+    folder = tempfile.mkdtemp(prefix="match-", dir=scratch)
+    home = os.path.join(folder, "home")  # keeps xboard's settings file out of the user's
+    os.mkdir(home)
+    pgn_path = os.path.join(folder, "games.pgn")
+    debug_path = os.path.join(folder, "debug.txt")
+    log_path = os.path.join(folder, "xboard.log")
+    with open(log_path, "wb") as log:
+        env = dict(os.environ, HOME=home, DISPLAY=display)
+        xboard = subprocess.Popen(
+            [find_program("xboard"), *first,
+             "-scp", find_program("fairymax"), "-sd", folder,
+             "-secondComputerString", "", "-mg", str(games), *MATCH_OPTIONS,
+             "-sgf", pgn_path, "-debug", "-nameOfDebugFile", debug_path,
+             "-xexit", "-saveSettingsOnExit", "false"],
+            cwd=folder, env=env, stdout=log, stderr=log, start_new_session=True)
+        try:
+            status = xboard.wait(TIME_LIMIT)
+        except subprocess.TimeoutExpired:
+            status = None
+        stop(xboard, group=True)
+    pgn = open(pgn_path, errors="replace").read() if os.path.exists(pgn_path) else ""
+    debug = open(debug_path, errors="replace").read() if os.path.exists(debug_path) else ""
+    failures = check(pgn, debug.split("\n"), ENGINE_NAME, games)
+    if status is None:
+        failures.append(f"xboard did not finish the match within {TIME_LIMIT} s")
+    elif status != 0:
+        failures.append(f"xboard ended with status {status}")
+    if failures:
+        for failure in failures:
+            print(failure)
+        print("last lines of xboard's debug log:")
+        print("\n".join(debug.split("\n")[-20:]))
+        print("last lines xboard wrote:")
+        print("\n".join(open(log_path, errors="replace").read().split("\n")[-10:]))
+    return not failures
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
-    missing = [name for name in ("xboard", "Xvfb", "fairymax") if not find_program(name)]
+    missing = missing_programs()
     if missing:
-        print(f"xboard games SKIPPED: {', '.join(missing)} not found "
-              "(Debian packages xboard, xvfb, fairymax)")
+        print(f"xboard games SKIPPED: {missing}")
         return 0
     with tempfile.TemporaryDirectory(prefix="tarn-xboard-") as scratch:
         root = install(build, os.path.join(scratch, "prefix"))
         with open(os.path.join(root, PLUGIN)) as f:
             engine = entry_arguments(xboard_entry(f.read()))
-        home = os.path.join(scratch, "home")  # keeps xboard's settings file out of the user's
-        os.mkdir(home)
-        pgn_path = os.path.join(scratch, "games.pgn")
-        debug_path = os.path.join(scratch, "debug.txt")
-        log_path = os.path.join(scratch, "xboard.log")
-        with open(log_path, "wb") as log:
+        with open(os.path.join(scratch, "xvfb.log"), "wb") as log:
             server, display = start_display(log)
-            try:
-                if display is None:
-                    print("xboard games FAILED: Xvfb did not start")
-                    return 1
-                env = dict(os.environ, HOME=home, DISPLAY=display)
-                xboard = subprocess.Popen(
-                    [find_program("xboard"), *engine,
-                     "-scp", find_program("fairymax"), "-sd", scratch,
-                     "-secondComputerString", "", *MATCH_OPTIONS,
-                     "-sgf", pgn_path, "-debug", "-nameOfDebugFile", debug_path,
-                     "-xexit", "-saveSettingsOnExit", "false"],
-                    cwd=scratch, env=env, stdout=log, stderr=log, start_new_session=True)
-                try:
-                    status = xboard.wait(TIME_LIMIT)
-                except subprocess.TimeoutExpired:
-                    status = None
-                stop(xboard, group=True)
-            finally:
-                stop(server)
-        pgn = open(pgn_path, errors="replace").read() if os.path.exists(pgn_path) else ""
-        debug = open(debug_path, errors="replace").read() if os.path.exists(debug_path) else ""
-        failures = check(pgn, debug.split("\n"), "Tarn's Chess")
-        if status is None:
-            failures.append(f"xboard did not finish the match within {TIME_LIMIT} s")
-        elif status != 0:
-            failures.append(f"xboard ended with status {status}")
-        if failures:
-            for failure in failures:
-                print(failure)
-            print("last lines of xboard's debug log:")
-            print("\n".join(debug.split("\n")[-20:]))
-            print("last lines xboard and Xvfb wrote:")
-            print("\n".join(open(log_path, errors="replace").read().split("\n")[-10:]))
-            print("xboard games FAILED")
-            return 1
+        try:
+            if display is None:
+                print("xboard games FAILED: Xvfb did not start")
+                return 1
+            passed = play_match(display, scratch, engine, GAMES)
+        finally:
+            stop(server)
+    if not passed:
+        print("xboard games FAILED")
+        return 1
     print(f"xboard games: {GAMES} games between the installed engine and Fairy-Max, passed")
     return 0
 

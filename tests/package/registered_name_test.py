@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The Windows package, installed the way its README.txt says, is started by WinBoard's new entry.
 
-  registered_name_test.py --zip ZIP --launcher EXE --book open01.dat [--emulator COMMAND]
+  registered_name_test.py --zip ZIP --launcher EXE --book open01.dat --licence LICENSE
+                          [--emulator COMMAND]
 
-Checks what the zip holds, unpacks it into a folder with a winboard.ini holding both program lists,
+Checks what the zip holds (README.txt and LICENSE.txt, the licence's text, with CR LF line ends), unpacks it into a folder with a winboard.ini holding both program lists,
 runs install.exe there, reads the first entry of the first-program list back and starts its text
 as WinBoard does (the launcher EXE: change into the folder, CreateProcess with the unquoted text).
 The engine must answer the handshake with its 17 feature lines and "e4" with a reply from the
@@ -20,7 +21,7 @@ import threading
 import zipfile
 
 PACKAGE_FILES = {"Tarn's Chess.exe", "install.exe", "tarn.ini", "points01.dat", "open01.dat",
-                 "README.txt"}
+                 "README.txt", "LICENSE.txt"}
 
 # WinBoard's own settings file, as it writes it on Windows, with one engine in each list.
 WINBOARD_INI = (b'/firstChessProgramNames={fmax /fd="fairymax"\r\n'
@@ -125,7 +126,7 @@ def play(command_line, cwd, timeout=60):
     return status, lines, None
 
 
-def check_package(archive, failures):
+def check_package(archive, licence, failures):
     names = [info.filename for info in archive.infolist() if not info.is_dir()]
     files = {os.path.basename(name): name for name in names}
     if set(files) != PACKAGE_FILES or len(names) != len(files):
@@ -136,6 +137,10 @@ def check_package(archive, failures):
         failures.append(f"the zip's files are not in one folder: {sorted(names)}")
     if crlf_lines(archive.read(files["README.txt"])) is None:
         failures.append("README.txt has line ends other than CR LF")
+    with open(licence, encoding="utf-8") as f:
+        licence_lines = f.read().splitlines()
+    if crlf_lines(archive.read(files["LICENSE.txt"])) != licence_lines:
+        failures.append("LICENSE.txt is not the text of LICENSE with CR LF line ends")
     settings = archive.read(files["tarn.ini"]).decode().splitlines()
     installed = [line.split("=", 1)[1].strip().lower() for line in settings
                  if "=" in line and line.split("=", 1)[0].strip().lower() == "installed"]
@@ -149,6 +154,7 @@ def main():
     parser.add_argument("--zip", required=True)
     parser.add_argument("--launcher", required=True)
     parser.add_argument("--book", required=True)
+    parser.add_argument("--licence", required=True)
     parser.add_argument("--emulator")
     args = parser.parse_args()
     emulator = [args.emulator] if args.emulator else []
@@ -161,7 +167,7 @@ def main():
         folder = os.path.join(root, "WinBoard")
         os.mkdir(folder)
         with zipfile.ZipFile(args.zip) as archive:
-            files = check_package(archive, failures)
+            files = check_package(archive, args.licence, failures)
             if failures:
                 print("\n".join(failures))
                 return 1
