@@ -7,15 +7,15 @@ import subprocess
 PLUGIN = "share/games/plugins/xboard/tarnchess.eng"
 
 
-def install(build, prefix, destdir=None):
-    """Runs cmake --install for the build into prefix (staged below destdir when given); returns
-    the root of the installed tree on this machine."""
+def install(build, prefix, destdir=None, strip=False):
+    """Runs cmake --install for the build into prefix (staged below destdir when given, with the
+    programs stripped when asked); returns the root of the installed tree on this machine."""
     env = dict(os.environ)
     env.pop("DESTDIR", None)
     if destdir:
         env["DESTDIR"] = destdir
-    subprocess.run(["cmake", "--install", build, "--prefix", prefix], env=env, check=True,
-                   stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--install", build, "--prefix", prefix] + (["--strip"] if strip else []),
+                   env=env, check=True, stdout=subprocess.DEVNULL)
     return destdir + prefix if destdir else prefix
 
 

@@ -143,14 +143,20 @@ def missing_programs():
     return f"{', '.join(missing)} not found (Debian packages xboard, xvfb, fairymax)"
 
 
-def play_match(display, scratch, first, games):
+def play_match(display, scratch, first, games, user=None):
     """xboard, on the X display, plays a match of the given number of games between the engine
     that the xboard arguments first start (-fcp and -fd) and Fairy-Max, in a home folder of its
-    own below scratch. Returns True when every game ended cleanly; otherwise prints the failures
-    with the last lines of xboard's debug log and output, and returns False."""
+    own below scratch, run as the given user (a pwd entry) when one is given. Returns True when
+    every game ended cleanly; otherwise prints the failures with the last lines of xboard's debug
+    log and output, and returns False."""
     folder = tempfile.mkdtemp(prefix="match-", dir=scratch)
     home = os.path.join(folder, "home")  # keeps xboard's settings file out of the user's
     os.mkdir(home)
+    as_user = {}
+    if user:
+        for path in (folder, home):
+            os.chown(path, user.pw_uid, user.pw_gid)
+        as_user = {"user": user.pw_uid, "group": user.pw_gid, "extra_groups": []}
     pgn_path = os.path.join(folder, "games.pgn")
     debug_path = os.path.join(folder, "debug.txt")
     log_path = os.path.join(folder, "xboard.log")
@@ -162,7 +168,7 @@ def play_match(display, scratch, first, games):
              "-secondComputerString", "", "-mg", str(games), *MATCH_OPTIONS,
              "-sgf", pgn_path, "-debug", "-nameOfDebugFile", debug_path,
              "-xexit", "-saveSettingsOnExit", "false"],
-            cwd=folder, env=env, stdout=log, stderr=log, start_new_session=True)
+            cwd=folder, env=env, stdout=log, stderr=log, start_new_session=True, **as_user)
         try:
             status = xboard.wait(TIME_LIMIT)
         except subprocess.TimeoutExpired:
