@@ -22,7 +22,6 @@ import io
 import os
 import pwd
 import re
-import shlex
 import shutil
 import signal
 import subprocess
@@ -31,7 +30,7 @@ import tarfile
 import tempfile
 import time
 
-from installed_tree import install
+from installed_tree import PLUGIN, entry_arguments, install, xboard_entry
 from play_xboard_games import find_program, missing_programs, play_match, start_display, stop
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -296,13 +295,14 @@ def check_installed(deb, members):
                                 f"{found.stderr.strip()}, expected {MAN_PAGE}")
             if display:
                 entries, failure = listed_entries(display, scratch, player)
-                if failure or len(entries) != 1:
+                plugin = members[os.path.join(PREFIX, PLUGIN)[1:]][4].decode()
+                if failure or entries != [xboard_entry(plugin)]:
                     failures.append(failure or f"xboard's engine list from the plugin folder "
-                                    f"holds {entries}, expected one entry for {ENGINE}")
+                                    f"holds {entries} for {ENGINE}, expected the one entry "
+                                    f"{xboard_entry(plugin)!r} made of the plugin file")
                 else:
                     print(f"xboard listed the engine as {entries[0]!r}")
-                    # xboard loads a list entry as the text after -fcp.
-                    first = ["-fcp", *shlex.split(entries[0])]
+                    first = entry_arguments(entries[0])
                     if not play_match(display, scratch, first, 1, player):
                         failures.append("the xboard game from that entry failed")
         finally:
