@@ -252,9 +252,10 @@ def listed_entries(display, scratch, user):
             time.sleep(0.1)
         if caught:
             xboard.send_signal(signal.SIGTERM)
-            while not os.path.exists(settings) and time.monotonic() < deadline:
-                time.sleep(0.1)
-            time.sleep(0.5)  # the file is written in one go as xboard ends
+            try:
+                xboard.wait(20)
+            except subprocess.TimeoutExpired:
+                pass
         stop(xboard, group=True)
     if not caught or not os.path.exists(settings):
         return None, "xboard did not come up and save its settings"
