@@ -193,7 +193,7 @@ def run_lintian(deb, members):
     output = run(["lintian", "--display-info", "--show-overrides", deb])
     lines = [line for line in output.stdout.splitlines() if line]
     failures = [f"lintian: {line}" for line in lines if line[:2] in ("E:", "W:")]
-    if output.returncode not in (0, 1) or (output.returncode and not failures):
+    if output.returncode != 0 and not failures:  # lintian fails on its own errors too
         failures.append(f"lintian exited with {output.returncode}: {output.stderr.strip()}")
     overridden = [line for line in lines if line.startswith("O:")]
     if overridden:
