@@ -130,7 +130,10 @@ void resetTimeControl() {
 void setTimeControl(const Words& words) {
     const int32_t movesPerControl = words.size() > 1 ? parseDigits(words[1]) : 0;
     const int32_t baseSeconds = words.size() > 2 ? parseMinutesSeconds(words[2]) : 0;
-    const int32_t incrementSeconds = words.size() > 3 ? parseDigits(words[3]) : 0;
+    // xboard writes a fractional increment as a decimal ("0.1"): it is read to the millisecond.
+    const int64_t incrementMilliseconds =
+        words.size() > 3 ? parseSecondsAsMilliseconds(words[3]) : 0;
+    const double incrementSeconds = static_cast<double>(incrementMilliseconds) / 1000.0;
     // A conventional control spreads its base time over its moves; an incremental one assumes 80
     // moves for the base time and adds the whole increment. 0.1 s stays in reserve on every move.
     double seconds = movesPerControl != 0
@@ -142,7 +145,7 @@ void setTimeControl(const Words& words) {
     engineClock.running = true;
     engineClock.movesPerControl = movesPerControl;
     engineClock.base = int64_t{baseSeconds} * 1000;
-    engineClock.increment = int64_t{incrementSeconds} * 1000;
+    engineClock.increment = incrementMilliseconds;
     resetEngineClock();
 }
 

@@ -1,4 +1,4 @@
-// The two number readers of the time-control commands. Both saturate instead of overflowing.
+// The number readers of the time-control commands. All saturate instead of overflowing.
 #include "engine/text/text.h"
 
 #include <algorithm>
@@ -24,6 +24,20 @@ int32_t parseDigits(const std::string& text) {
         if (c >= '0' && c <= '9') value = std::min(value * 10 + digitValue(c), Largest);
     }
     return static_cast<int32_t>(value);
+}
+
+int64_t parseSecondsAsMilliseconds(const std::string& text) {
+    const std::size_t point = text.find('.');
+    int64_t milliseconds = int64_t{parseDigits(text.substr(0, point))} * 1000;
+    if (point != std::string::npos) {
+        int64_t scale = 100;
+        for (std::size_t i = point + 1; i < text.size() && scale > 0; ++i) {
+            if (text[i] < '0' || text[i] > '9') continue;
+            milliseconds += digitValue(text[i]) * scale;
+            scale /= 10;
+        }
+    }
+    return milliseconds;
 }
 
 int32_t parseMinutesSeconds(const std::string& text) {

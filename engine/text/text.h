@@ -45,6 +45,11 @@ std::string toLowerAscii(const std::string& text);
 // largest 32-bit value.
 int32_t parseDigits(const std::string& text);
 
+// Seconds with an optional decimal fraction, as xboard writes the increment of "level" ("0.1",
+// "2.5"), in milliseconds: the digits before the first '.' as parseDigits reads them, and the first
+// three digits after it. The whole seconds saturate at the largest 32-bit value.
+int64_t parseSecondsAsMilliseconds(const std::string& text);
+
 // Minutes, or minutes:seconds as the protocol's "level" command writes them, in seconds. Only the
 // first two characters after the colon count, the first as tens. Saturates at the 32-bit limits.
 int32_t parseMinutesSeconds(const std::string& text);

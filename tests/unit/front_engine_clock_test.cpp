@@ -97,6 +97,11 @@ TEST_F(EngineClockTest, LevelSetsTheClockAndNewGamesResetIt) {
     EXPECT_EQ(engineClock.increment, 0);
     EXPECT_EQ(engineClock.movesPerControl, 0);
 
+    // xboard writes a fractional increment as a decimal: 0.1 s, not the 1 s of its digits.
+    run("level 0 0:05 0.1");
+    EXPECT_EQ(engineClock.increment, 100);
+    EXPECT_EQ(thinkingBudgets[White].moveTime, 62);  // 5 / 80 + 0.1 - 0.1 s
+
     run("level 1 99999999999999 99999999999999");  // clamped to 32 bits of seconds, no overflow
     EXPECT_EQ(engineClock.remaining, int64_t{2147483647} * 1000);
     EXPECT_EQ(engineClock.increment, int64_t{2147483647} * 1000);

@@ -83,6 +83,19 @@ TEST(ParseDigits, SkipsEverythingButDigitsAndSaturates) {
     for (const auto& row : rows) EXPECT_EQ(parseDigits(row.text), row.value) << row.text;
 }
 
+TEST(ParseSecondsAsMilliseconds, ReadsADecimalFraction) {
+    const struct {
+        const char* text;
+        int64_t milliseconds;
+    } rows[] = {
+        {"5", 5000}, {"0.1", 100}, {"2.25", 2250}, {".5", 500}, {"1.23456", 1234}, {"3.", 3000},
+        {"1.2.3", 1230}, {"x", 0}, {"", 0}, {"99999999999999", int64_t{2147483647} * 1000},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(parseSecondsAsMilliseconds(row.text), row.milliseconds) << row.text;
+    }
+}
+
 TEST(ParseMinutesSeconds, ReadsTheLevelTimeFormat) {
     const struct {
         const char* text;
