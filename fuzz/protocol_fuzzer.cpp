@@ -8,8 +8,8 @@
 
 #include "bench/shipped_data.h"
 #include "engine/front/front.h"
-#include "engine/text/protocol_texts.h"
 #include "engine/search/search.h"
+#include "engine/text/protocol_texts.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/engine_invariants.h"
 

@@ -1,5 +1,7 @@
 // Attack tests and legality. Legality is never computed from scratch: a move is legal when the
 // mover's king is not attacked after making it.
+#include <cassert>
+
 #include "engine/board/board.h"
 
 namespace tarn {
@@ -162,6 +164,7 @@ bool isInCheck(Side side) {
 }
 
 bool kingAttackedAfterMove(const Piece& piece, bool wasInCheck) {
+    assert(madeLastMove(piece));
     const Side side = piece.colour;
     // A king move, castling included, and en passant (which empties a second square) take the
     // full test.
@@ -180,6 +183,7 @@ bool kingAttackedAfterMove(const Piece& piece, bool wasInCheck) {
 }
 
 bool givesCheck(Piece& piece) {
+    assert(madeLastMove(piece) && piece.kind != PromotedPawn);
     const Side other = opponent(piece.colour);
     if (piece.kind == King || isEnPassant(piece)) return isInCheck(other);
     // The other king was not attacked before the move: now it can be attacked by the piece from
@@ -190,6 +194,7 @@ bool givesCheck(Piece& piece) {
 }
 
 bool leavesKingAttacked(Piece& piece, Square square) {
+    assert(onBoard(square));
     ++game.ply;
     moveTo(piece, square);
     const bool attacked = isInCheck(piece.colour);

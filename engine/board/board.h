@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ constexpr bool onBoard(int32_t rank, int32_t file) {
     return static_cast<uint32_t>(rank) < 8 && static_cast<uint32_t>(file) < 8;
 }
 constexpr bool onBoard(Square square) { return onBoard(square.rank, square.file); }
+
+constexpr bool isSide(Side side) { return side == White || side == Black; }
 
 // One record of the piece array. The target and step fields are the state of the piece's own
 // move generator, and the destination when its move is made.
@@ -119,18 +122,33 @@ constexpr const char* NormalPosition = "normal";
 // reserves the history. Called once at start-up.
 void initFixedTables();
 
-// The square the side's king stands on.
+// The square the side's king stands on; the side must have its king.
 inline Square kingSquare(Side side) {
+    assert(isSide(side));
     const Piece& king = game.pieces[game.sides[side].kingSquare];
+    assert(king.kind == King && king.colour == side);
     return {king.rank, king.file};
 }
 
-inline Piece* pieceAt(int32_t rank, int32_t file) { return game.board[rank][file]; }
-inline Piece* pieceAt(Square square) { return game.board[square.rank][square.file]; }
+// The piece on the square, which must be on the board; none for an empty square.
+inline Piece* pieceAt(int32_t rank, int32_t file) {
+    assert(onBoard(rank, file));
+    return game.board[rank][file];
+}
+inline Piece* pieceAt(Square square) { return pieceAt(square.rank, square.file); }
 
 // The side to move: the set-up side plus one per history entry.
 inline Side sideToMove() {
     return static_cast<Side>((game.setupSide + game.history.size()) % 2);
+}
+
+// The last history entry is the piece's move: the piece stands where that move put it. The
+// operations that take a move just made assert it.
+inline bool madeLastMove(const Piece& piece) {
+    if (game.history.empty() || !onBoard(piece.square())) return false;
+    const Piece& after = game.history.back().after;
+    return after.colour == piece.colour && after.kind == piece.kind && after.square() == piece.square() &&
+           game.board[piece.rank][piece.file] == &piece;
 }
 
 // Sort key of the piece array: White before Black before empty records; within a side pawns from
@@ -195,6 +213,7 @@ bool leavesKingAttacked(Piece& piece, Square square);
 // attacked square. The cheap tests come first; the trial move to the passing square runs only when
 // they pass, and leaves the king's target there. Inline, as the generator asks it for every king.
 inline bool castlingAllowed(Piece& king, int32_t fileDelta) {
+    assert(king.kind == King && isSide(king.colour) && (fileDelta == 2 || fileDelta == -2));
     const SideState& side = game.sides[king.colour];
     const int32_t rank = king.rank, file = king.file;
     const int32_t toward = fileDelta > 0 ? 1 : -1;

@@ -1,5 +1,7 @@
 // Making and taking back moves. A move is made by the moving piece to its own target; taking it
 // back copies the records saved in the history entry back into the piece array.
+#include <cassert>
+
 #include "engine/board/board.h"
 #include "engine/data/data.h"
 
@@ -62,6 +64,8 @@ Square enPassantSquare() {
 }
 
 void makeMove(Piece& piece) {
+    assert(isSide(piece.colour) && onBoard(piece.square()) && onBoard(piece.target()));
+    assert(game.board[piece.rank][piece.file] == &piece);
     const int32_t ply = game.ply;
     const PieceKind kind = piece.kind;
     const Side colour = piece.colour;
@@ -117,6 +121,7 @@ void makeMove(Piece& piece) {
 
 void setPromotionKind(Piece& piece, PieceKind kind) {
     if (piece.kind != PromotedPawn) return;
+    assert(madeLastMove(piece) && kind != King && kind < Pawn);
     piece.kind = kind;
     game.history.back().after.kind = kind;
     game.worth[piece.colour] += valueOn(kind, piece.colour, piece.rank, piece.file);
@@ -129,6 +134,7 @@ void moveTo(Piece& piece, Square square) {
 }
 
 void takeBack(Piece& piece) {
+    assert(madeLastMove(piece));
     const HistoryEntry& entry = game.history.back();
     if (piece.kind == King) {
         if (piece.file == entry.before.file + 2) shiftRook(piece.rank, 5, 7);

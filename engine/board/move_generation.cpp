@@ -1,5 +1,7 @@
 // Each piece generates its own moves, one at a time, from its kind's pattern table. The whole
 // generator state is the piece's target and step fields; no move lists are built.
+#include <cassert>
+
 #include "engine/board/board.h"
 
 namespace tarn {
@@ -146,11 +148,13 @@ inline void nextStep(Piece& piece) {
 }  // namespace
 
 void startMoves(Piece& piece) {
+    assert(isSide(piece.colour) && piece.kind < PromotedPawn && onBoard(piece.square()));
     piece.step = 0;
     nextStep(piece);
 }
 
 void nextMove(Piece& piece) {
+    assert(onBoard(piece.target()));
     if (piece.kind != Queen && piece.kind != Bishop && piece.kind != Rook) {
         nextStep(piece);
         return;
@@ -191,6 +195,7 @@ bool hasLegalMove(Piece& piece, bool inCheck) {
 }  // namespace
 
 bool hasNoLegalMove(Side side, bool inCheck) {
+    assert(inCheck == isInCheck(side));
     const SideState& range = game.sides[side];
     // In check most moves leave the king attacked, and its own steps are the likeliest way out, so
     // the king is asked first then. The order does not change the answer.

@@ -1,6 +1,7 @@
 // The data files: the piece-value table and the opening-book tree.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ void loadPieceValueFile(char* nameBuffer);
 
 // The piece's value on its square, read mirrored for Black; 0 for a captured piece.
 inline int32_t pieceSquareValue(const Piece& piece) {
+    assert(piece.colour == NoSide || (piece.kind < PromotedPawn && onBoard(piece.square())));
     if (piece.colour == White) return pieceValues.values[piece.kind][piece.rank][piece.file];
     if (piece.colour == Black) return pieceValues.values[piece.kind][7 - piece.rank][piece.file];
     return 0;

@@ -1,5 +1,6 @@
 // The engine's turn: an only move at once, else a book reply while the game follows the book,
 // else a search; the chosen move is played and announced in a "move " line.
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -58,6 +59,7 @@ const std::string* chooseBookMove() {
 }
 
 bool findOnlyMove(Side side) {
+    assert(side == sideToMove());
     const SideState& range = game.sides[side];
     bool found = false;
     for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
@@ -76,6 +78,7 @@ bool findOnlyMove(Side side) {
 }
 
 bool takeEngineTurn(Side side) {
+    assert(side == sideToMove());
     setMoveDeadline(side, programClock());
     // A finished game has no move to play; the main loop goes back to reading lines.
     if (isDrawn() || hasNoLegalMove(side)) return false;

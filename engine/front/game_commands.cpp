@@ -4,9 +4,9 @@
 
 #include "engine/data/data.h"
 #include "engine/front/front.h"
-#include "engine/text/protocol_texts.h"
 #include "engine/notation/notation.h"
 #include "engine/search/search.h"
+#include "engine/text/protocol_texts.h"
 
 namespace tarn {
 

@@ -6,8 +6,8 @@
 
 #include "engine/data/data.h"
 #include "engine/front/front.h"
-#include "engine/text/protocol_texts.h"
 #include "engine/search/search.h"
+#include "engine/text/protocol_texts.h"
 
 namespace tarn {
 

@@ -4,6 +4,7 @@
 #include "engine/front/time_control.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -87,6 +88,7 @@ int32_t programClock() {
 }
 
 void setMoveDeadline(Side side, int32_t now) {
+    assert(isSide(side));
     int64_t deadline = int64_t{now} + thinkingBudgets[side].moveTime;
     if (engineClock.running) deadline = std::min(deadline, turnStart + clockAllowance(engineClock));
     moveDeadline = clampToProgramClock(deadline);

@@ -2,8 +2,10 @@
 // plays it and records it in the engine's own notation. The scanner is lenient: it picks out the
 // characters it knows and skips every other one, so capture, check and annotation marks may be
 // present or not.
-#include "engine/text/protocol_texts.h"
+#include <cassert>
+
 #include "engine/notation/notation.h"
+#include "engine/text/protocol_texts.h"
 #include "engine/text/text.h"
 
 namespace tarn {
@@ -103,6 +105,7 @@ void reply(const char* reason, const std::string& text) { writeLine(reason + tex
 
 bool readMove(const std::string& text, Side side, std::vector<std::string>& playedMoves,
               int32_t& bookPlyLimit) {
+    assert(side == sideToMove());
     ScannedMove move = scan(text);
     Square& origin = move.squares[0];
     Square& destination = move.squares[1];

@@ -1,5 +1,7 @@
 // The move writer: the last move of the history in standard algebraic notation. To see the
 // position before the move it takes the move back, builds the text, and plays the move again.
+#include <cassert>
+
 #include "engine/notation/notation.h"
 
 namespace tarn {
@@ -42,6 +44,7 @@ std::string squareName(int32_t rank, int32_t file) { return {fileLetter(file), r
 
 std::string writeMove(Side side) {
     if (game.history.empty()) return {};
+    assert(game.history.back().after.colour == side);
     const HistoryEntry last = game.history.back();
     const Piece& origin = last.before;
     const Piece& destination = last.after;

@@ -1,6 +1,7 @@
 // The static evaluation: the worth of one side divided by its opponent's. Normal mode sums the
 // piece-square values; lone-king mode drives a bare king to the edge and the strong king to it.
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -57,6 +58,7 @@ int32_t sideValue(Side side) {
 }
 
 float evaluate(Side side) {
+    assert(isSide(side));
     if (!loneKingMode.on) {
         return ratio(static_cast<double>(game.worth[side]), static_cast<double>(game.worth[opponent(side)]));
     }

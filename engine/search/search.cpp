@@ -1,6 +1,7 @@
 // Alpha-beta search in negamax form over ratio scores: a child's score is worth its reciprocal to
 // the parent, and the child gets the reciprocal window with its bounds swapped. Every move is made
 // on the one game state and taken back before the next; nothing is allocated or copied.
+#include <cassert>
 #include <limits>
 
 #include "engine/front/time_control.h"
@@ -72,6 +73,7 @@ float searchNode(Side side, int32_t depth, float alpha, float beta, bool isRoot,
 // test for a legal move, which leaves the position as it found it: its division then runs while
 // the test makes and takes back a move, instead of after it.
 float searchLeaf(Side side, bool inCheck) {
+    assert(side == sideToMove());
     ++searchNodes;
     if (isDrawn()) return 1.0f;
     const float score = evaluate(side);
@@ -120,6 +122,7 @@ bool searchMadeMove(Node& node, Piece& piece, Move move) {
 
 // The node search, told whether the side to move is in check.
 float searchNode(Side side, int32_t depth, float alpha, float beta, bool isRoot, bool inCheck) {
+    assert(side == sideToMove());
     if (depth <= 0) return searchLeaf(side, inCheck);
     ++searchNodes;
     if (isDrawn()) return 1.0f;
@@ -179,6 +182,7 @@ float search(Side side, int32_t depth, float alpha, float beta, bool isRoot) {
 }
 
 bool chooseMove(Side side, const ThinkingBudget& budget) {
+    assert(side == sideToMove());
     moveRecorded = false;
     bestMove.ties = 0;
     // The evaluation reads the kept sums; they start from the table as it is now.
