@@ -23,6 +23,8 @@ bool loadDataFileAt(const std::filesystem::path& path, void (*loader)(char*)) {
     return std::strcmp(buffer, CorruptFileName) != 0;
 }
 
-bool loadShippedPieceValues() { return loadDataFileAt(shippedDataFile(DefaultPieceFileName), loadPieceValueFile); }
+bool loadShippedPieceValues() {
+    return loadDataFileAt(shippedDataFile(DefaultPieceFileName), loadPieceValueFile);
+}
 
 }  // namespace tarn

@@ -147,8 +147,8 @@ inline Side sideToMove() {
 inline bool madeLastMove(const Piece& piece) {
     if (game.history.empty() || !onBoard(piece.square())) return false;
     const Piece& after = game.history.back().after;
-    return after.colour == piece.colour && after.kind == piece.kind && after.square() == piece.square() &&
-           game.board[piece.rank][piece.file] == &piece;
+    return after.colour == piece.colour && after.kind == piece.kind &&
+           after.square() == piece.square() && game.board[piece.rank][piece.file] == &piece;
 }
 
 // Sort key of the piece array: White before Black before empty records; within a side pawns from

@@ -15,6 +15,7 @@ constexpr const char* FeatureWait = "feature done=0";
 constexpr const char* FeatureDone = "feature done=1";
 
 // The answer to "protover", one line each, in this order.
+// clang-format off
 constexpr const char* FeatureLines[] = {
     "feature ping=0",
     "feature setboard=1",
@@ -34,6 +35,7 @@ constexpr const char* FeatureLines[] = {
     "feature pause=0",
     FeatureDone,
 };
+// clang-format on
 
 // The main loop ends after a line whose first word is this.
 constexpr const char* QuitCommand = "quit";

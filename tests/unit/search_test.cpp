@@ -275,7 +275,8 @@ TEST(ChooseMove, RecordsNothingWhenThereIsNoMoveToChoose) {
             }
             markBestMoveStale();
             const std::vector<Piece> before = placement();
-            EXPECT_FALSE(chooseMove(game.setupSide, thinkingBudgets[game.setupSide])) << fen << " timed " << int(timed);
+            EXPECT_FALSE(chooseMove(game.setupSide, thinkingBudgets[game.setupSide]))
+                << fen << " timed " << int(timed);
             EXPECT_TRUE(bestMoveIsStale()) << fen;
             EXPECT_TRUE(game.history.empty()) << fen;
             EXPECT_TRUE(placement() == before) << fen;
