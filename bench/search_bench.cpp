@@ -41,13 +41,16 @@ bool setUpSearch(const std::string& fen, uint8_t timed, int32_t depth, int32_t m
     return true;
 }
 
-// The engine's choice for the side to move, as its turn makes it, measured.
-void measureChoice(SearchRun& run) {
+// The engine's choice for the side to move, as its turn makes it, measured. The full search hears
+// no input and writes no thinking.
+void measureChoice(SearchRun& run, SearchKind kind) {
     const Side side = game.setupSide;
+    if (kind == SearchKind::Full) clearFullSearch();
     const uint64_t nodesBefore = searchNodes;
     const auto start = std::chrono::steady_clock::now();
     moveDeadline = programClock() + thinkingBudgets[side].moveTime;
-    const bool chosen = chooseMove(side, thinkingBudgets[side]);
+    const bool chosen = kind == SearchKind::Full ? chooseFullMove(side, thinkingBudgets[side], ThinkingChannel{})
+                                                 : chooseMove(side, thinkingBudgets[side]);
     run.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     run.nodes = searchNodes - nodesBefore;
     run.depth = completedDepth;
@@ -63,24 +66,25 @@ void measureChoice(SearchRun& run) {
 
 }  // namespace
 
-bool runFixedDepthSearch(const std::string& fen, int32_t depth, SearchRun& run) {
+bool runFixedDepthSearch(const std::string& fen, int32_t depth, SearchRun& run, SearchKind kind) {
     // The engine's own set-up of "setboard", then "sd" for both sides.
     if (!setUpSearch(fen, 0, depth, DefaultMoveTime)) return false;
-    measureChoice(run);
+    measureChoice(run, kind);
     return true;
 }
 
-bool runTimedSearch(const std::string& fen, int32_t moveTime, SearchRun& run) {
+bool runTimedSearch(const std::string& fen, int32_t moveTime, SearchRun& run, SearchKind kind) {
     // The engine's own set-up of "setboard", then "st" for both sides.
     if (!setUpSearch(fen, 1, DefaultSearchDepth, moveTime)) return false;
-    measureChoice(run);
+    measureChoice(run, kind);
     return true;
 }
 
-std::vector<SearchRun> runBenchSuite() {
+std::vector<SearchRun> runBenchSuite(SearchKind kind) {
     seedRandom(1);
+    const int32_t depth = kind == SearchKind::Full ? FullBenchDepth : BenchDepth;
     std::vector<SearchRun> runs(BenchPositionCount);
-    for (int32_t i = 0; i < BenchPositionCount; ++i) runFixedDepthSearch(BenchPositions[i], BenchDepth, runs[i]);
+    for (int32_t i = 0; i < BenchPositionCount; ++i) runFixedDepthSearch(BenchPositions[i], depth, runs[i], kind);
     return runs;
 }
 

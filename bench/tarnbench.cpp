@@ -1,9 +1,10 @@
 // Benchmarks of the engine: perft for the move rules, and fixed-depth searches whose node counts
 // are the signature of the search's tree.
 //   tarnbench perft "FEN" DEPTH
-//   tarnbench search "FEN" DEPTH
-//   tarnbench timed "FEN" MILLISECONDS
-//   tarnbench bench
+//   tarnbench search "FEN" DEPTH [classic|full]
+//   tarnbench timed "FEN" MILLISECONDS [classic|full]
+//   tarnbench bench [classic|full]
+// The search is the classic one unless "full" is named.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +24,9 @@ namespace {
 
 int usage() {
     std::printf("usage: tarnbench perft \"FEN\" DEPTH\n");
-    std::printf("       tarnbench search \"FEN\" DEPTH\n");
-    std::printf("       tarnbench timed \"FEN\" MILLISECONDS\n");
-    std::printf("       tarnbench bench\n");
+    std::printf("       tarnbench search \"FEN\" DEPTH [classic|full]\n");
+    std::printf("       tarnbench timed \"FEN\" MILLISECONDS [classic|full]\n");
+    std::printf("       tarnbench bench [classic|full]\n");
     return 2;
 }
 
@@ -63,11 +64,11 @@ void loadPieceValues() {
     }
 }
 
-int runSearch(const std::string& fen, int depth) {
+int runSearch(const std::string& fen, int depth, SearchKind kind) {
     loadPieceValues();
     seedRandom(1);
     SearchRun run;
-    if (!runFixedDepthSearch(fen, depth, run)) {
+    if (!runFixedDepthSearch(fen, depth, run, kind)) {
         std::printf("unplayable position: %s\n", fen.c_str());
         return 1;
     }
@@ -77,11 +78,11 @@ int runSearch(const std::string& fen, int depth) {
 }
 
 // Thinks as the engine does with a time per move, and tells how deep it got.
-int runTimed(const std::string& fen, int moveTime) {
+int runTimed(const std::string& fen, int moveTime, SearchKind kind) {
     loadPieceValues();
     seedRandom(1);
     SearchRun run;
-    if (!runTimedSearch(fen, moveTime, run)) {
+    if (!runTimedSearch(fen, moveTime, run, kind)) {
         std::printf("unplayable position: %s\n", fen.c_str());
         return 1;
     }
@@ -91,9 +92,9 @@ int runTimed(const std::string& fen, int moveTime) {
     return 0;
 }
 
-int runBench() {
+int runBench(SearchKind kind) {
     loadPieceValues();
-    const std::vector<SearchRun> runs = runBenchSuite();
+    const std::vector<SearchRun> runs = runBenchSuite(kind);
     uint64_t totalNodes = 0;
     double totalMs = 0;
     for (int32_t i = 0; i < BenchPositionCount; ++i) {
@@ -103,11 +104,22 @@ int runBench() {
         totalNodes += run.nodes;
         totalMs += run.milliseconds;
     }
-    std::printf("depth %d, %d positions\n", BenchDepth, BenchPositionCount);
+    std::printf("%s search, depth %d, %d positions\n", kind == SearchKind::Full ? "full" : "classic",
+                kind == SearchKind::Full ? FullBenchDepth : BenchDepth, BenchPositionCount);
     std::printf("%llu\n", static_cast<unsigned long long>(totalNodes));
     std::printf("time %.0f ms\n", totalMs);
     std::printf("nps %.0f\n", nodesPerSecond(totalNodes, totalMs));
     return 0;
+}
+
+// The optional last argument names the search: "classic" (the default) or "full".
+bool readSearchKind(int argc, char** argv, int position, SearchKind& kind) {
+    kind = SearchKind::Classic;
+    if (argc == position) return true;
+    if (argc != position + 1) return false;
+    const std::string name = argv[position];
+    if (name == "full") kind = SearchKind::Full;
+    return name == "full" || name == "classic";
 }
 
 }  // namespace
@@ -116,9 +128,10 @@ int main(int argc, char** argv) {
     initFixedTables();
     if (argc < 2) return usage();
     const std::string command = argv[1];
+    SearchKind kind = SearchKind::Classic;
     if (command == "perft" && argc == 4) return runPerft(argv[2], std::atoi(argv[3]));
-    if (command == "search" && argc == 4) return runSearch(argv[2], std::atoi(argv[3]));
-    if (command == "timed" && argc == 4) return runTimed(argv[2], std::atoi(argv[3]));
-    if (command == "bench" && argc == 2) return runBench();
+    if (command == "search" && readSearchKind(argc, argv, 4, kind)) return runSearch(argv[2], std::atoi(argv[3]), kind);
+    if (command == "timed" && readSearchKind(argc, argv, 4, kind)) return runTimed(argv[2], std::atoi(argv[3]), kind);
+    if (command == "bench" && readSearchKind(argc, argv, 2, kind)) return runBench(kind);
     return usage();
 }

@@ -77,11 +77,12 @@ struct HistoryEntry {
     Piece before;
     int32_t savedFifty = 100;
     Worth savedWorth{};
+    uint64_t savedKey = 0;
 
     HistoryEntry() = default;
     // The entry of a move about to be made by the piece: nothing captured yet.
-    HistoryEntry(const Piece& moving, int32_t fifty, const Worth& worth)
-        : after(moving), before(moving), savedFifty(fifty), savedWorth(worth) {}
+    HistoryEntry(const Piece& moving, int32_t fifty, const Worth& worth, uint64_t key)
+        : after(moving), before(moving), savedFifty(fifty), savedWorth(worth), savedKey(key) {}
 };
 
 // One move as the search handles it: the slot of the moving piece, its target, and for a pawn
@@ -107,6 +108,10 @@ struct GameState {
     // Each side's sum of pieceSquareValue over its pieces, for the evaluation: counted by
     // countWorth, then kept up to date by making and taking back moves and by setPromotionKind.
     Worth worth{};
+    // The Zobrist key of the pieces on their squares, without the side to move, the castling
+    // rights or the en-passant square (positionKey adds those): counted by countKey, then kept up
+    // to date like the worth.
+    uint64_t key = 0;
 };
 
 // The one game state of the run.
@@ -169,6 +174,33 @@ void countWorth();
 
 // The side has nothing left but its king.
 bool hasOnlyKing(Side side);
+
+// --- Position keys ------------------------------------------------------------------------------
+
+// The random numbers of the Zobrist keys, fixed at compile time so that every run keys alike. A
+// pawn awaiting its promotion kind has no number of its own: it counts as nothing until it has one.
+struct ZobristNumbers {
+    uint64_t pieces[2][7][8][8];  // by colour, kind, rank and file; the PromotedPawn row is zero
+    uint64_t blackToMove;
+    uint64_t castling[2][2];      // by side, then king's wing and queen's wing
+    uint64_t enPassantFile[8];
+};
+
+extern const ZobristNumbers zobrist;
+
+inline uint64_t pieceKey(PieceKind kind, Side colour, int32_t rank, int32_t file) {
+    return zobrist.pieces[colour][kind][rank][file];
+}
+
+// Counts the pieces' key afresh. Set-up calls it through arrangePieces.
+void countKey();
+
+// The key of the position before history entry i (of the current position when i is the length
+// of the history): the pieces as they stood then, the side to move, the castling rights held at
+// that ply and the en-passant square. Equal positions have equal keys along the game and the
+// search, whatever the moves that led to them.
+uint64_t positionKeyAt(std::size_t entry);
+inline uint64_t positionKey() { return positionKeyAt(game.history.size()); }
 
 // --- Move generation ----------------------------------------------------------------------------
 
@@ -253,6 +285,10 @@ Square enPassantSquare();
 
 // The current position counts as drawn: fifty-move rule, repetition or lack of mating material.
 bool isDrawn();
+
+// Neither side can mate: only kings, a single knight, or bishops all on squares of one colour.
+// Material only shrinks by captures, so this answers true only right after one.
+bool lacksMatingMaterial();
 
 // --- Set-up -------------------------------------------------------------------------------------
 

@@ -75,8 +75,8 @@ bool walkFindsTwoRepetitions() {
 // set up.
 bool isRepeatedThrice() { return game.fiftyCounter <= RepetitionFiftyLimit && walkFindsTwoRepetitions(); }
 
-// Neither side can mate: only kings, a single knight, or bishops all on squares of one colour.
-// Material only shrinks by captures, so this is asked only right after one.
+}  // namespace
+
 bool lacksMatingMaterial() {
     if (game.history.empty() || game.history.back().capturedRef == nullptr) return false;
 
@@ -98,8 +98,6 @@ bool lacksMatingMaterial() {
     }
     return true;
 }
-
-}  // namespace
 
 bool isDrawn() {
     if (game.fiftyCounter <= 0) return true;

@@ -69,6 +69,7 @@ void arrangePieces() {
         }
     }
     countWorth();
+    countKey();
 }
 
 int64_t sumWorth(Side side) {

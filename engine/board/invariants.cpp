@@ -217,6 +217,16 @@ std::string checkWorth() {
     return {};
 }
 
+// The kept key is the key of the pieces as they stand.
+std::string checkKey() {
+    uint64_t key = 0;
+    for (const Piece& piece : game.pieces) {
+        if (piece.colour != NoSide) key ^= pieceKey(piece.kind, piece.colour, piece.rank, piece.file);
+    }
+    if (game.key != key) return "the kept key does not match the pieces on the board";
+    return {};
+}
+
 // Before the first move the set-up's en-passant square, if any, lies just behind a pawn of the
 // side not to move, with the pawn's start square empty as after its double step.
 std::string checkSetupEnPassant() {
@@ -247,6 +257,7 @@ std::string findBrokenInvariant(bool playable) {
     if (broken.empty()) broken = checkFiftyCounter();
     if (broken.empty()) broken = checkCastlingLimits();
     if (broken.empty()) broken = checkWorth();
+    if (broken.empty()) broken = checkKey();
     if (broken.empty()) broken = checkSetupEnPassant();
     return broken;
 }

@@ -19,6 +19,7 @@ namespace tarn {
 // - a castling right held for the next move has the king and that wing's rook on their home
 //   squares;
 // - each side's kept worth is the sum of its pieces' values;
+// - the kept key is the key of the pieces on their squares;
 // - before the first move, the set-up's en-passant square lies behind a pawn just double-stepped.
 // The ply counter is the caller's to check: between the passes of the main loop it may lag
 // behind the history.

@@ -32,6 +32,7 @@ Piece removeCaptured(Piece& piece) {
     const Piece copy = piece;
     game.board[piece.rank][piece.file] = nullptr;
     game.worth[piece.colour] -= valueOn(piece.kind, piece.colour, piece.rank, piece.file);
+    game.key ^= pieceKey(piece.kind, piece.colour, piece.rank, piece.file);
     piece.colour = NoSide;
     return copy;
 }
@@ -49,6 +50,7 @@ void castleRook(int32_t rank, int32_t fromFile, int32_t toFile) {
     const Piece& rook = *game.board[rank][fromFile];
     game.worth[rook.colour] +=
         valueOn(rook.kind, rook.colour, rank, toFile) - valueOn(rook.kind, rook.colour, rank, fromFile);
+    game.key ^= pieceKey(Rook, rook.colour, rank, toFile) ^ pieceKey(Rook, rook.colour, rank, fromFile);
     shiftRook(rank, fromFile, toFile);
 }
 
@@ -74,6 +76,9 @@ void makeMove(Piece& piece) {
     SideState& side = game.sides[colour];
 
     Piece* taken = game.board[toRank][toFile];
+    // The key of the piece leaving its square and arriving on the target, taken early so that its
+    // loads overlap the rest of the move.
+    uint64_t keyChange = pieceKey(kind, colour, rank, file) ^ pieceKey(kind, colour, toRank, toFile);
     int32_t fifty = game.fiftyCounter - 1;
     PieceKind movedKind = kind;
     switch (kind) {
@@ -83,7 +88,11 @@ void makeMove(Piece& piece) {
             if (!taken && toFile != file && Square{toRank, toFile} == enPassantSquare()) {
                 taken = game.board[rank][toFile];
             }
-            if (toRank == side.promotionRank) movedKind = PromotedPawn;
+            if (toRank == side.promotionRank) {
+                // The awaiting pawn's key is zero, like its worth.
+                movedKind = PromotedPawn;
+                keyChange ^= pieceKey(Pawn, colour, toRank, toFile);
+            }
             break;
         case King:
             if (side.kingSideLimit > ply) side.kingSideLimit = ply;
@@ -95,7 +104,7 @@ void makeMove(Piece& piece) {
 
     // Both copies of the entry are taken from the piece as it stands; then the piece and the after
     // copy get their new square field by field, so no record is read back right after a store.
-    HistoryEntry& entry = game.history.emplace_back(piece, game.fiftyCounter, game.worth);
+    HistoryEntry& entry = game.history.emplace_back(piece, game.fiftyCounter, game.worth, game.key);
     entry.after.kind = movedKind;
     entry.after.rank = toRank;
     entry.after.file = toFile;
@@ -114,6 +123,7 @@ void makeMove(Piece& piece) {
     // A pawn awaiting its promotion kind is worth nothing until setPromotionKind gives it one.
     game.worth[colour] += (movedKind == PromotedPawn ? 0 : valueOn(movedKind, colour, toRank, toFile)) -
                           valueOn(kind, colour, rank, file);
+    game.key ^= keyChange;
     game.fiftyCounter = fifty;
     game.board[rank][file] = nullptr;
     game.board[toRank][toFile] = &piece;
@@ -125,6 +135,7 @@ void setPromotionKind(Piece& piece, PieceKind kind) {
     piece.kind = kind;
     game.history.back().after.kind = kind;
     game.worth[piece.colour] += valueOn(kind, piece.colour, piece.rank, piece.file);
+    game.key ^= pieceKey(kind, piece.colour, piece.rank, piece.file);
 }
 
 void moveTo(Piece& piece, Square square) {
@@ -142,6 +153,7 @@ void takeBack(Piece& piece) {
     }
     game.fiftyCounter = entry.savedFifty;
     game.worth = entry.savedWorth;
+    game.key = entry.savedKey;
     game.board[piece.rank][piece.file] = nullptr;
     piece = entry.before;
     game.board[piece.rank][piece.file] = &piece;

@@ -6,6 +6,7 @@
 
 #include "engine/data/data.h"
 #include "engine/front/front.h"
+#include "engine/front/thinking_input.h"
 #include "engine/notation/notation.h"
 #include "engine/search/search.h"
 
@@ -22,6 +23,15 @@ void playChosenMove(Side side) {
     // Texts beyond the current move, left by "undo", belong to a line no longer played.
     if (playedMoves.size() > static_cast<std::size_t>(game.ply)) playedMoves.resize(game.ply);
     playedMoves.push_back(writeMove(side));
+}
+
+// The search that tarn.ini chose. The full search listens to the interface while it thinks; after
+// "quit" it plays nothing.
+bool chooseSearchedMove(Side side) {
+    const ThinkingBudget& budget = thinkingBudgets[side];
+    if (searchChoice.kind == SearchKind::Classic) return chooseMove(side, budget);
+    const ThinkingChannel channel{loopState.post, moveWantedNow};
+    return chooseFullMove(side, budget, channel) && !quitWhileThinking();
 }
 
 int64_t replyWeight(const BookNode& reply) {
@@ -92,7 +102,7 @@ bool takeEngineTurn(Side side) {
         }
         if (!playedBookMove) {
             updateLoneKingMode();
-            if (!chooseMove(side, thinkingBudgets[side])) return false;
+            if (!chooseSearchedMove(side)) return false;
         }
     }
 

@@ -61,6 +61,8 @@ struct LoopState {
     // Set when the engine had no move to play in the current position (its side is mated or
     // stalemated, or the game is drawn): the loop reads a line before it offers the turn again.
     bool turnDeclined = false;
+    // "post" was given and "nopost" has not followed: the full search writes its thinking.
+    bool post = false;
 };
 
 extern LoopState loopState;
@@ -87,7 +89,7 @@ void runMainLoop(std::istream& in);
 void dispatchCommand(const Words& words);
 
 // Reads key=value settings; "opengamedata" and "midgamedata" replace the book and the piece-value
-// file names. Everything else is passed over.
+// file names, "search" and "hash" set searchChoice. Everything else is passed over.
 void readSettings(std::istream& in, char* pieceName, char* bookName);
 // The same for tarn.ini in the working directory; a missing file changes nothing.
 void readSettingsFile(char* pieceName, char* bookName);

@@ -16,5 +16,8 @@ int main() {
     // stays in text mode, so each line ends with CR LF.
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
+    // Input is read through the stream's own buffer, not the C library's, so that the engine can
+    // tell while it thinks whether a line is waiting there.
+    std::ios::sync_with_stdio(false);
     return tarn::runEngine(std::cin);
 }

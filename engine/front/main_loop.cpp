@@ -6,6 +6,7 @@
 
 #include "engine/data/data.h"
 #include "engine/front/front.h"
+#include "engine/front/thinking_input.h"
 #include "engine/search/search.h"
 #include "engine/text/protocol_texts.h"
 
@@ -44,7 +45,8 @@ bool runPass(std::istream& in) {
             return true;
         }
     } else {
-        loop.words = readWords(in);
+        // Lines that came while the engine thought are handled first, in their order.
+        if (!takeKeptLine(loop.words)) loop.words = readWords(in);
         // A line that makes it the engine's turn starts the engine's clock.
         turnStart = programClock();
         // The end of the input ends the run as "quit" does.
@@ -60,6 +62,7 @@ bool runPass(std::istream& in) {
 }
 
 void runMainLoop(std::istream& in) {
+    listenTo(in);
     while (runPass(in)) {
     }
 }

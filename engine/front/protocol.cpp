@@ -33,6 +33,11 @@ void playOtherSide(const Words&) {
     game.sides[opponent(loopState.sideToMove)].engineSide = 1;
 }
 
+// "post" and "nopost": thinking output of the full search on or off. The classic search writes
+// none either way.
+void startThinkingOutput(const Words&) { loopState.post = true; }
+void stopThinkingOutput(const Words&) { loopState.post = false; }
+
 // "result" and "pause".
 void stopGame(const Words&) { loopState.playing = false; }
 
@@ -61,7 +66,7 @@ constexpr Command Commands[] = {
     {"sd", setSearchDepth},
     {"time", setClockFromInterface},
     {"otim", ignore},
-    {"?", ignore},
+    {MoveNowCommand, ignore},  // between moves there is nothing to hurry
     {"ping", ignore},
     {"draw", ignore},
     {"result", stopGame},
@@ -74,8 +79,8 @@ constexpr Command Commands[] = {
     {"hard", ignore},
     {"easy", ignore},
     {"random", ignore},  // sent with every new game; the engine's choice is random anyway
-    {"post", ignore},
-    {"nopost", ignore},
+    {"post", startThinkingOutput},
+    {"nopost", stopThinkingOutput},
     {"name", ignore},
     {"rating", ignore},
     {"ics", ignore},

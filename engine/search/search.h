@@ -6,6 +6,7 @@
 
 #include "engine/board/board.h"
 #include "engine/front/time_control.h"
+#include "engine/search/transposition_table.h"
 
 namespace tarn {
 
@@ -58,6 +59,41 @@ extern uint64_t searchNodes;
 // The depth of the deepest search that the last chooseMove finished: its fixed depth, or the last
 // iteration that ended before the deadline; read by the benchmarks only.
 extern int32_t completedDepth;
+
+// --- The full search: quiescence, transposition table, move ordering, pruning ---------------------
+
+// Which search the engine's turn calls, and the size of the full search's table; tarn.ini's
+// "search" and "hash" keys set them.
+enum class SearchKind : uint8_t { Classic, Full };
+
+struct SearchChoice {
+    SearchKind kind = SearchKind::Classic;
+    int32_t tableMegabytes = DefaultTableMegabytes;
+};
+
+extern SearchChoice searchChoice;
+
+// What the full search may say and hear while it thinks: whether it writes a thinking line for
+// each finished iteration and each new best move, and the question that tells it the interface
+// wants its move now (none: it hears nothing).
+struct ThinkingChannel {
+    bool post = false;
+    bool (*moveWanted)() = nullptr;
+};
+
+// Chooses the engine's move with the full search, within the same thinking budget as chooseMove,
+// and leaves it in bestMove. Answers whether a move of the current position was recorded. Scores
+// are whole numbers for the side to move, about 100 for a pawn up; the evaluation is the ratio
+// score, transformed.
+bool chooseFullMove(Side side, const ThinkingBudget& budget, const ThinkingChannel& channel);
+
+// Forgets what earlier full searches learned (the table, killers and history), as the bench does
+// before each position so that its node counts do not depend on what ran before.
+void clearFullSearch();
+
+// The full search's score of the ratio evaluation: monotone in the ratio, 0 at balance, the
+// negation for the other side.
+int32_t scoreOfRatio(float ratio);
 
 // The pseudo-random generator shared by the book choice and the search's tie-break.
 void seedRandom(uint32_t seed);

@@ -39,6 +39,8 @@ constexpr const char* FeatureLines[] = {
 
 // The main loop ends after a line whose first word is this.
 constexpr const char* QuitCommand = "quit";
+// Sent while the engine thinks: move at once with the best move found so far.
+constexpr const char* MoveNowCommand = "?";
 
 // --- Error replies: each is followed directly by the text received -------------------------------
 

@@ -1,0 +1,88 @@
+// Listening while thinking: waiting lines are read without blocking, "?" and "quit" stop the
+// search, and the rest wait in a queue for the main loop.
+#include "engine/front/thinking_input.h"
+
+#include <deque>
+#include <iostream>
+
+#include "engine/text/protocol_texts.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <poll.h>
+#endif
+
+namespace tarn {
+
+namespace {
+
+std::istream* input = nullptr;
+std::deque<Words> keptLines;
+bool inputEnded = false;
+bool quitRequested = false;
+
+// Standard input has bytes waiting, or its end: a read would not block.
+bool standardInputWaiting() {
+#ifdef _WIN32
+    const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+    const DWORD type = GetFileType(handle);
+    // A file never blocks; a console is not polled.
+    if (type != FILE_TYPE_PIPE) return type == FILE_TYPE_DISK;
+    DWORD available = 0;
+    // A broken pipe is the end of the input, which a read finds at once.
+    if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return true;
+    return available > 0;
+#else
+    pollfd descriptor{0, POLLIN, 0};
+    return poll(&descriptor, 1, 0) > 0 && (descriptor.revents & (POLLIN | POLLHUP)) != 0;
+#endif
+}
+
+}  // namespace
+
+void listenTo(std::istream& in) {
+    input = &in;
+    keptLines.clear();
+    inputEnded = false;
+    quitRequested = false;
+}
+
+bool inputWaiting(std::istream& in) {
+    if (in.rdbuf()->in_avail() > 0) return true;
+    return &in == &std::cin && standardInputWaiting();
+}
+
+bool moveWantedNow() {
+    bool wanted = false;
+    while (input && !inputEnded && !quitRequested && inputWaiting(*input)) {
+        const std::string line = readRawLine(*input);
+        if (line.empty()) {
+            // The main loop passes over empty lines; an empty read at the end is the input's end.
+            if (!input->good()) {
+                inputEnded = true;
+                keptLines.emplace_back();
+            }
+            continue;
+        }
+        Words words = splitWords(line);
+        if (words[0] == MoveNowCommand) {
+            wanted = true;
+            continue;
+        }
+        if (words[0] == QuitCommand) quitRequested = wanted = true;
+        keptLines.push_back(std::move(words));
+    }
+    return wanted;
+}
+
+bool takeKeptLine(Words& words) {
+    if (keptLines.empty()) return false;
+    words = std::move(keptLines.front());
+    keptLines.pop_front();
+    return true;
+}
+
+bool quitWhileThinking() { return quitRequested; }
+
+}  // namespace tarn

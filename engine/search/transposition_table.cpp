@@ -1,0 +1,101 @@
+// The transposition table: buckets of two entries, a power-of-two count of them, indexed by the
+// key's low bits and checked by the whole key.
+#include "engine/search/transposition_table.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tarn {
+
+namespace {
+
+static_assert(sizeof(TableEntry) == 16);
+
+struct Bucket {
+    TableEntry deepest;  // replaced only by a result at least as deep, or of a newer search
+    TableEntry latest;   // replaced by every result the first entry does not take
+};
+
+std::vector<Bucket> buckets(1);
+uint64_t bucketMask = 0;
+uint8_t generation = 0;
+
+Bucket& bucketOf(uint64_t key) { return buckets[key & bucketMask]; }
+
+void fill(TableEntry& entry, uint64_t key, int32_t depth, int32_t score, Bound bound, const Move* move) {
+    // A result without a move keeps the move stored earlier for the same position.
+    const bool keepMove = !move && entry.key == key;
+    entry.key = key;
+    entry.score = static_cast<int16_t>(score);
+    entry.depth = static_cast<int8_t>(std::clamp(depth, 0, 127));
+    entry.bound = bound;
+    entry.generation = generation;
+    if (keepMove) return;
+    entry.pieceIndex = static_cast<int8_t>(move ? move->pieceIndex : -1);
+    if (!move) return;
+    entry.target = static_cast<int8_t>(move->target.rank * 8 + move->target.file);
+    entry.promotion = static_cast<int8_t>(move->promotion);
+}
+
+}  // namespace
+
+void resizeTable(int32_t megabytes) {
+    const int64_t bytes = int64_t{std::clamp(megabytes, SmallestTableMegabytes, LargestTableMegabytes)} << 20;
+    uint64_t count = 1;
+    while (static_cast<int64_t>(count * 2 * sizeof(Bucket)) <= bytes) count *= 2;
+    if (buckets.size() != count) {
+        buckets.assign(count, Bucket{});
+        buckets.shrink_to_fit();
+    }
+    bucketMask = count - 1;
+    clearTable();
+}
+
+void clearTable() {
+    std::fill(buckets.begin(), buckets.end(), Bucket{});
+    generation = 0;
+}
+
+void startTableGeneration() { ++generation; }
+
+const TableEntry* probeTable(uint64_t key) {
+    const Bucket& bucket = bucketOf(key);
+    if (bucket.deepest.key == key && bucket.deepest.bound != NoBound) return &bucket.deepest;
+    if (bucket.latest.key == key && bucket.latest.bound != NoBound) return &bucket.latest;
+    return nullptr;
+}
+
+void storeInTable(uint64_t key, int32_t depth, int32_t score, Bound bound, const Move* move) {
+    Bucket& bucket = bucketOf(key);
+    TableEntry& deepest = bucket.deepest;
+    if (deepest.key == key || deepest.bound == NoBound || deepest.generation != generation ||
+        depth >= deepest.depth) {
+        // The position's older result in the other entry would only shadow this one.
+        if (deepest.key != key && bucket.latest.key == key) bucket.latest = TableEntry{};
+        fill(deepest, key, depth, score, bound, move);
+        return;
+    }
+    fill(bucket.latest, key, depth, score, bound, move);
+}
+
+bool tableMove(const TableEntry& entry, Move& move) {
+    if (entry.pieceIndex < 0) return false;
+    move.pieceIndex = entry.pieceIndex;
+    move.target = {entry.target / 8, entry.target % 8};
+    move.promotion = static_cast<PieceKind>(entry.promotion);
+    return true;
+}
+
+int32_t scoreToTable(int32_t score, int32_t height) {
+    if (score > MateBound) return score + height;
+    if (score < -MateBound) return score - height;
+    return score;
+}
+
+int32_t scoreFromTable(int32_t score, int32_t height) {
+    if (score > MateBound) return score - height;
+    if (score < -MateBound) return score + height;
+    return score;
+}
+
+}  // namespace tarn
