@@ -26,6 +26,7 @@ void startUp() {
     copyBounded(DefaultPieceFileName, pieceFileName);
     setupText = NormalPosition;
     copyBounded(DefaultBookFileName, bookFileName);
+    searchChoice = SearchChoice{};
     readSettingsFile(pieceFileName, bookFileName);
     loadPieceValueFile(pieceFileName);
     loadOpeningBook(bookFileName);

@@ -25,9 +25,9 @@ constexpr int32_t MaxHeight = 128;
 constexpr int32_t MaxDepth = 64;
 constexpr int32_t Infinity = MateScore + 1;
 constexpr int32_t DrawScore = 0;
-// The transform of the ratio r: Scale * (r - 1) / (r + 1). A pawn up in the opening (about 115
-// of about 3700 worth a side) reads about 100.
-constexpr double EvaluationScale = 6500.0;
+// The transform of the ratio r: Scale * (r - 1) / (r + 1). A pawn up in the opening (115 of
+// about 4200 worth a side with the shipped table) reads about 100.
+constexpr double EvaluationScale = 7300.0;
 // The stop question is asked at every node; waiting input is looked for this often.
 constexpr uint64_t InputPollInterval = 4096;
 // A null move is tried from this depth on, and saves this many plies and more as depth grows.

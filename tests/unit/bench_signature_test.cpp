@@ -16,6 +16,14 @@ namespace {
 
 // The move chosen in each bench position, in the suite's order.
 const char* const BenchMoves[] = {"e4", "Ng4", "Nc6", "dxe6", "Bg5", "Nde2", "Rd4", "g4", "b8=Q", "Ke2"};
+const char* const FullBenchMoves[] = {"e4", "O-O", "Nbd7", "Bxa6", "O-O", "g4", "h5", "g4", "b8=Q", "Ke2"};
+
+void loadShippedPieceValues() {
+    std::string name = shippedDataFile("points01.dat");
+    const std::string path = name;
+    loadPieceValueFile(name.data());
+    ASSERT_EQ(std::string(name.c_str()), path);
+}
 
 }  // namespace
 
@@ -34,4 +42,20 @@ TEST(BenchSuite, WalksTheRecordedTreeTwiceAlike) {
         signature += first[i].nodes;
     }
     EXPECT_EQ(signature, BenchSignature);
+}
+
+// The full search has a signature of its own; each position starts from an empty table.
+TEST(BenchSuite, WalksTheFullSearchsRecordedTreeTwiceAlike) {
+    initFixedTables();
+    loadShippedPieceValues();
+    const std::vector<SearchRun> first = runBenchSuite(SearchKind::Full);
+    const std::vector<SearchRun> second = runBenchSuite(SearchKind::Full);
+    uint64_t signature = 0;
+    for (int32_t i = 0; i < BenchPositionCount; ++i) {
+        EXPECT_EQ(first[i].move, FullBenchMoves[i]) << BenchPositions[i];
+        EXPECT_EQ(second[i].nodes, first[i].nodes) << BenchPositions[i];
+        EXPECT_EQ(second[i].move, first[i].move) << BenchPositions[i];
+        signature += first[i].nodes;
+    }
+    EXPECT_EQ(signature, FullBenchSignature);
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/front/front.h"
+#include "engine/search/search.h"
 
 using namespace tarn;
 
@@ -69,4 +70,49 @@ TEST(FrontSettings, PassesOverLinesThatSetNothing) {
         "opengamedata.dat=book.dat\n",
     };
     for (const char* text : texts) EXPECT_EQ(namesAfterReading(text), Defaults) << text;
+}
+
+namespace {
+
+// The search chosen after reading the text, starting from the defaults.
+SearchChoice choiceAfterReading(const std::string& text) {
+    searchChoice = SearchChoice{};
+    namesAfterReading(text);
+    const SearchChoice choice = searchChoice;
+    searchChoice = SearchChoice{};
+    return choice;
+}
+
+}  // namespace
+
+TEST(FrontSettings, ChoosesTheSearchAndItsTableSize) {
+    const struct {
+        const char* name;
+        const char* text;
+        SearchKind kind;
+        int32_t megabytes;
+    } rows[] = {
+        {"no search line", "midgamedata=a.dat\n", SearchKind::Classic, 16},
+        {"full", "search=full\n", SearchKind::Full, 16},
+        {"key and value in any case, blanks around", "  SEARCH = Full \n", SearchKind::Full, 16},
+        {"classic", "search=classic\n", SearchKind::Classic, 16},
+        {"any other value is classic", "search=fast\n", SearchKind::Classic, 16},
+        {"the last line wins", "search=full\nsearch=classic\n", SearchKind::Classic, 16},
+        {"a search line without value is passed over", "search=full\nsearch=\n", SearchKind::Full, 16},
+        {"table size", "search=full\nhash=64\n", SearchKind::Full, 64},
+        {"table size alone", "Hash = 128\n", SearchKind::Classic, 128},
+        {"below the range", "hash=0\n", SearchKind::Classic, 1},
+        {"above the range", "hash=5000\n", SearchKind::Classic, 1024},
+        {"far above the range", "hash=99999999999999999999\n", SearchKind::Classic, 1024},
+        {"not a number", "hash=lots\n", SearchKind::Classic, 16},
+        {"a number with more", "hash=64MB\n", SearchKind::Classic, 16},
+        {"a negative number", "hash=-8\n", SearchKind::Classic, 16},
+        {"the last size wins, even when it is no number", "hash=64\nhash=x\n", SearchKind::Classic, 16},
+        {"the shipped comment line sets nothing", "[search: full; hash: 64]\n", SearchKind::Classic, 16},
+    };
+    for (const auto& row : rows) {
+        const SearchChoice choice = choiceAfterReading(row.text);
+        EXPECT_EQ(choice.kind, row.kind) << row.name;
+        EXPECT_EQ(choice.tableMegabytes, row.megabytes) << row.name;
+    }
 }
