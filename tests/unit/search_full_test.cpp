@@ -40,9 +40,9 @@ std::string fullSearchTurn(const std::string& fen, int32_t depth, bool post, con
     if (depth > 0) {
         searchToDepth(depth);
     } else {
-        for (SideState& side : game.sides) {
-            side.timedSearch = 1;
-            side.moveTime = 100000000;
+        for (ThinkingBudget& budget : thinkingBudgets) {
+            budget.timedSearch = 1;
+            budget.moveTime = 100000000;
         }
     }
     searchChoice.kind = SearchKind::Full;
