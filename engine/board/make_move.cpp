@@ -76,9 +76,6 @@ void makeMove(Piece& piece) {
     SideState& side = game.sides[colour];
 
     Piece* taken = game.board[toRank][toFile];
-    // The key of the piece leaving its square and arriving on the target, taken early so that its
-    // loads overlap the rest of the move.
-    uint64_t keyChange = pieceKey(kind, colour, rank, file) ^ pieceKey(kind, colour, toRank, toFile);
     int32_t fifty = game.fiftyCounter - 1;
     PieceKind movedKind = kind;
     switch (kind) {
@@ -88,11 +85,7 @@ void makeMove(Piece& piece) {
             if (!taken && toFile != file && Square{toRank, toFile} == enPassantSquare()) {
                 taken = game.board[rank][toFile];
             }
-            if (toRank == side.promotionRank) {
-                // The awaiting pawn's key is zero, like its worth.
-                movedKind = PromotedPawn;
-                keyChange ^= pieceKey(Pawn, colour, toRank, toFile);
-            }
+            if (toRank == side.promotionRank) movedKind = PromotedPawn;
             break;
         case King:
             if (side.kingSideLimit > ply) side.kingSideLimit = ply;
@@ -123,7 +116,8 @@ void makeMove(Piece& piece) {
     // A pawn awaiting its promotion kind is worth nothing until setPromotionKind gives it one.
     game.worth[colour] += (movedKind == PromotedPawn ? 0 : valueOn(movedKind, colour, toRank, toFile)) -
                           valueOn(kind, colour, rank, file);
-    game.key ^= keyChange;
+    // The awaiting pawn's key is zero, like its worth.
+    game.key ^= pieceKey(movedKind, colour, toRank, toFile) ^ pieceKey(kind, colour, rank, file);
     game.fiftyCounter = fifty;
     game.board[rank][file] = nullptr;
     game.board[toRank][toFile] = &piece;

@@ -87,12 +87,15 @@ void nextKingStep(Piece& king) {
 void nextPawnStep(Piece& pawn) {
     const SideState& side = game.sides[pawn.colour];
     const int32_t rank = pawn.rank + side.forward;
+    // Only a pawn on its fifth rank can take en passant; the others need not ask for the square.
+    const bool onFifthRank = pawn.rank == side.pawnRank + 3 * side.forward;
     int32_t step = pawn.step;
     for (; step < PawnPushStep; ++step) {
         const int32_t file = pawn.file + PawnSteps[step].file;
         if (!onBoard(rank, file)) continue;
         const Piece* occupant = game.board[rank][file];
-        if (occupant ? occupant->colour != pawn.colour : Square{rank, file} == enPassantSquare()) {
+        if (occupant ? occupant->colour != pawn.colour
+                     : onFifthRank && Square{rank, file} == enPassantSquare()) {
             pawn.step = step + 1;
             setTarget(pawn, rank, file);
             return;
