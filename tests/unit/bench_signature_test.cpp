@@ -18,13 +18,6 @@ namespace {
 const char* const BenchMoves[] = {"e4", "Ng4", "Nc6", "dxe6", "Bg5", "Nde2", "Rd4", "g4", "b8=Q", "Ke2"};
 const char* const FullBenchMoves[] = {"e4", "O-O", "Nbd7", "Bxa6", "O-O", "g4", "h5", "g4", "b8=Q", "Ke2"};
 
-void loadShippedPieceValues() {
-    std::string name = shippedDataFile("points01.dat");
-    const std::string path = name;
-    loadPieceValueFile(name.data());
-    ASSERT_EQ(std::string(name.c_str()), path);
-}
-
 }  // namespace
 
 TEST(BenchSuite, WalksTheRecordedTreeTwiceAlike) {
@@ -47,7 +40,7 @@ TEST(BenchSuite, WalksTheRecordedTreeTwiceAlike) {
 // The full search has a signature of its own; each position starts from an empty table.
 TEST(BenchSuite, WalksTheFullSearchsRecordedTreeTwiceAlike) {
     initFixedTables();
-    loadShippedPieceValues();
+    ASSERT_TRUE(loadShippedPieceValues());
     const std::vector<SearchRun> first = runBenchSuite(SearchKind::Full);
     const std::vector<SearchRun> second = runBenchSuite(SearchKind::Full);
     uint64_t signature = 0;

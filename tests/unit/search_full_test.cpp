@@ -19,10 +19,7 @@ namespace {
 
 void useShippedPieceValues() {
     initFixedTables();
-    std::string name = shippedDataFile(DefaultPieceFileName);
-    const std::string path = name;
-    loadPieceValueFile(name.data());
-    ASSERT_EQ(std::string(name.c_str()), path);
+    ASSERT_TRUE(loadShippedPieceValues());
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
