@@ -2,7 +2,6 @@
 // its score transform, the thinking lines after "post", and the interface heard while it thinks.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,8 +92,32 @@ constexpr int32_t TacticsDepth = 8;
 constexpr const char* PerpetualCheck = "6k1/6p1/8/7Q/8/8/qr3PPP/6K1 w - - 0 1";
 constexpr const char* Middlegame = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-// A thinking line: ply, score, centiseconds, nodes, and a line of algebraic moves.
-const std::regex ThinkingLine(R"(([0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+) ([^ ]+( [^ ]+)*))");
+// A thinking line: ply, score, centiseconds, nodes, and a variation of one or more moves.
+struct Thinking {
+    int32_t ply = 0;
+    int32_t score = 0;
+    std::vector<std::string> variation;
+};
+
+bool isWholeNumber(const std::string& word, bool mayBeNegative) {
+    const std::size_t start = mayBeNegative && !word.empty() && word[0] == '-' ? 1 : 0;
+    return word.size() > start && word.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+bool readThinking(const std::string& line, Thinking& thinking) {
+    const Words words = splitWords(line);
+    if (words.size() < 5) return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!isWholeNumber(words[i], i == 1)) return false;
+    }
+    for (std::size_t i = 4; i < words.size(); ++i) {
+        if (words[i].empty()) return false;
+    }
+    thinking.ply = std::stoi(words[0]);
+    thinking.score = std::stoi(words[1]);
+    thinking.variation.assign(words.begin() + 4, words.end());
+    return true;
+}
 
 }  // namespace
 
@@ -112,29 +135,25 @@ TEST(FullSearch, TakesAPerpetualCheckWhenLost) {
     const std::vector<std::string> lines = linesOf(fullSearchTurn(PerpetualCheck, 10, true));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "move Qe8+");
-    std::smatch fields;
-    ASSERT_TRUE(std::regex_match(lines[lines.size() - 2], fields, ThinkingLine)) << lines[lines.size() - 2];
-    EXPECT_EQ(fields[1], "10");
-    EXPECT_EQ(fields[2], "0") << "the repetition scores as a draw";
+    Thinking thinking;
+    ASSERT_TRUE(readThinking(lines[lines.size() - 2], thinking)) << lines[lines.size() - 2];
+    EXPECT_EQ(thinking.ply, 10);
+    EXPECT_EQ(thinking.score, 0) << "the repetition scores as a draw";
 }
 
 TEST(FullSearch, WritesAThinkingLineForEachIterationAfterPost) {
     const std::vector<std::string> lines = linesOf(fullSearchTurn(Middlegame, 6, true));
     ASSERT_GE(lines.size(), 7u);
     int32_t lastPly = 0;
+    Thinking thinking;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        std::smatch fields;
-        ASSERT_TRUE(std::regex_match(lines[i], fields, ThinkingLine)) << lines[i];
-        const int32_t ply = std::stoi(fields[1]);
-        EXPECT_TRUE(ply == lastPly || ply == lastPly + 1) << lines[i];
-        lastPly = ply;
+        ASSERT_TRUE(readThinking(lines[i], thinking)) << lines[i];
+        EXPECT_TRUE(thinking.ply == lastPly || thinking.ply == lastPly + 1) << lines[i];
+        lastPly = thinking.ply;
     }
     EXPECT_EQ(lastPly, 6);
     // The move played leads the last line's variation.
-    std::smatch fields;
-    std::regex_match(lines[lines.size() - 2], fields, ThinkingLine);
-    const std::string variation = fields[5];
-    EXPECT_EQ("move " + variation.substr(0, variation.find(' ')), lines.back());
+    EXPECT_EQ("move " + thinking.variation[0], lines.back());
 }
 
 TEST(FullSearch, ShowsAMateAsTheProtocolDoes) {
@@ -142,9 +161,9 @@ TEST(FullSearch, ShowsAMateAsTheProtocolDoes) {
     const std::vector<std::string> lines = linesOf(fullSearchTurn(Tactics[0].fen, 6, true));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "move Qg6");
-    std::smatch fields;
-    ASSERT_TRUE(std::regex_match(lines[lines.size() - 2], fields, ThinkingLine));
-    EXPECT_EQ(fields[2], "100002");
+    Thinking thinking;
+    ASSERT_TRUE(readThinking(lines[lines.size() - 2], thinking)) << lines[lines.size() - 2];
+    EXPECT_EQ(thinking.score, 100002);
 }
 
 TEST(FullSearch, WritesNoThinkingWithoutPostNorInTheClassicSearch) {
