@@ -51,7 +51,8 @@ constexpr ZobristNumbers zobrist = makeNumbers();
 void countKey() {
     uint64_t key = 0;
     for (Side side : {White, Black}) {
-        for (int32_t slot = game.sides[side].firstPiece; slot <= game.sides[side].lastPiece; ++slot) {
+        for (int32_t slot = game.sides[side].firstPiece; slot <= game.sides[side].lastPiece;
+             ++slot) {
             const Piece& piece = game.pieces[slot];
             if (piece.colour == side) key ^= pieceKey(piece.kind, side, piece.rank, piece.file);
         }

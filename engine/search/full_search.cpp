@@ -35,7 +35,7 @@ constexpr int32_t NullMoveDepth = 3;
 // The search below a node with little depth left trusts the static score this far.
 constexpr int32_t FutilityMargin = 120;
 
-// --- State of one search ---------------------------------------------------------------------------
+// --- State of one search -------------------------------------------------------------------------
 
 struct SearchRun {
     ThinkingChannel channel;
@@ -72,7 +72,7 @@ int32_t rootMoveCount = 0;
 
 int32_t sizedTableMegabytes = 0;
 
-// --- Small helpers ---------------------------------------------------------------------------------
+// --- Small helpers -------------------------------------------------------------------------------
 
 bool stopNow() {
     if (run.stopped) return true;
@@ -167,11 +167,12 @@ void rememberCutoff(const Move& move, int32_t depth, int32_t height, Side side) 
     score = std::min(score + depth * depth, 1 << 20);
 }
 
-// --- Quiescence ------------------------------------------------------------------------------------
+// --- Quiescence ----------------------------------------------------------------------------------
 
 // Captures and queen promotions until the position is quiet, with the static score as the floor
 // the side may stand on. At the first quiescent ply a side in check tries every move instead.
-int32_t quiesce(Side side, int32_t alpha, int32_t beta, int32_t height, bool inCheck, bool firstPly) {
+int32_t quiesce(Side side, int32_t alpha, int32_t beta, int32_t height, bool inCheck,
+                bool firstPly) {
     ++searchNodes;
     ++run.nodes;
     clearPv(height);
@@ -215,10 +216,10 @@ int32_t quiesce(Side side, int32_t alpha, int32_t beta, int32_t height, bool inC
     return best;
 }
 
-// --- Main search -----------------------------------------------------------------------------------
+// --- Main search ---------------------------------------------------------------------------------
 
-int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_t height, bool inCheck,
-                   bool nullAllowed);
+int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_t height,
+                   bool inCheck, bool nullAllowed);
 
 // Searches the legal move just made from a node with the window (alpha, beta): the first move
 // with the whole window, the others with a null window first, reduced when they are quiet and
@@ -232,7 +233,8 @@ int32_t searchMadeMove(Side side, int32_t depth, int32_t alpha, int32_t beta, in
     if (moveNumber == 1) {
         score = -searchNode(other, newDepth, -beta, -alpha, height + 1, check, true);
     } else {
-        score = -searchNode(other, newDepth - reduction, -alpha - 1, -alpha, height + 1, check, true);
+        score =
+            -searchNode(other, newDepth - reduction, -alpha - 1, -alpha, height + 1, check, true);
         if (score > alpha && reduction > 0) {
             score = -searchNode(other, newDepth, -alpha - 1, -alpha, height + 1, check, true);
         }
@@ -249,8 +251,8 @@ int32_t lateMoveReduction(int32_t depth, int32_t moveNumber, bool pvNode) {
     return std::clamp(r - (pvNode ? 1 : 0), 0, depth - 2);
 }
 
-int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_t height, bool inCheck,
-                   bool nullAllowed) {
+int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_t height,
+                   bool inCheck, bool nullAllowed) {
     if (depth <= 0) return quiesce(side, alpha, beta, height, inCheck, true);
     ++searchNodes;
     ++run.nodes;
@@ -279,7 +281,8 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
 
     const int32_t eval = inCheck ? -Infinity : staticScore(side);
     // So far ahead that one quiet ply will not bring the score back below beta.
-    if (!pvNode && !inCheck && depth <= 3 && eval - FutilityMargin * depth >= beta && std::abs(beta) < MateBound) {
+    if (!pvNode && !inCheck && depth <= 3 && eval - FutilityMargin * depth >= beta &&
+        std::abs(beta) < MateBound) {
         return eval;
     }
     if (!pvNode && !inCheck && nullAllowed && depth >= NullMoveDepth && eval >= beta &&
@@ -294,7 +297,8 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
     }
 
     MovePicker& picker = pickers[height];
-    startPicker(picker, side, hasTableMove ? &tableMoveHere : nullptr, killers[height], quietHistory);
+    startPicker(picker, side, hasTableMove ? &tableMoveHere : nullptr, killers[height],
+                quietHistory);
     const int32_t originalAlpha = alpha;
     int32_t best = -Infinity;
     Move bestMoveHere = NoMove;
@@ -305,11 +309,14 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
         if (!makeLegalMove(move, inCheck)) continue;
         ++moveNumber;
         const bool check = givesCheck(game.pieces[move.pieceIndex]);
-        const bool killer = sameMove(move, killers[height][0]) || sameMove(move, killers[height][1]);
-        const int32_t reduction = quiet && !inCheck && !check && !killer && depth >= 3 && moveNumber > 3
-                                      ? lateMoveReduction(depth, moveNumber, pvNode)
-                                      : 0;
-        const int32_t score = searchMadeMove(side, depth, alpha, beta, height, moveNumber, reduction, check);
+        const bool killer =
+            sameMove(move, killers[height][0]) || sameMove(move, killers[height][1]);
+        const int32_t reduction =
+            quiet && !inCheck && !check && !killer && depth >= 3 && moveNumber > 3
+                ? lateMoveReduction(depth, moveNumber, pvNode)
+                : 0;
+        const int32_t score =
+            searchMadeMove(side, depth, alpha, beta, height, moveNumber, reduction, check);
         takeBackMove(move);
         if (run.stopped) return DrawScore;
         if (score <= best) continue;
@@ -326,11 +333,12 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
     if (moveNumber == 0) return inCheck ? -MateScore + height : DrawScore;
 
     const Bound bound = best >= beta ? LowerBound : best > originalAlpha ? ExactBound : UpperBound;
-    storeInTable(key, depth, scoreToTable(best, height), bound, bound == UpperBound ? nullptr : &bestMoveHere);
+    storeInTable(key, depth, scoreToTable(best, height), bound,
+                 bound == UpperBound ? nullptr : &bestMoveHere);
     return best;
 }
 
-// --- Root ------------------------------------------------------------------------------------------
+// --- Root ----------------------------------------------------------------------------------------
 
 void generateRootMoves(Side side) {
     const bool inCheck = isInCheck(side);
@@ -440,7 +448,8 @@ void prepareSearch(Side side, const ThinkingChannel& channel) {
     static const bool reductionsReady = [] {
         for (int32_t depth = 0; depth <= MaxDepth; ++depth) {
             for (int32_t number = 0; number < MaxMoves; ++number) {
-                const double r = depth > 0 && number > 0 ? 0.75 + std::log(depth) * std::log(number) / 2.25 : 0;
+                const double r =
+                    depth > 0 && number > 0 ? 0.75 + std::log(depth) * std::log(number) / 2.25 : 0;
                 reductions[depth][number] = static_cast<int8_t>(std::min(r, 60.0));
             }
         }
@@ -473,7 +482,8 @@ bool chooseFullMove(Side side, const ThinkingBudget& budget, const ThinkingChann
     generateRootMoves(side);
     if (rootMoveCount == 0) return false;
 
-    const int32_t lastDepth = budget.timedSearch ? MaxDepth : std::clamp(budget.searchDepth, 1, MaxDepth);
+    const int32_t lastDepth =
+        budget.timedSearch ? MaxDepth : std::clamp(budget.searchDepth, 1, MaxDepth);
     for (int32_t depth = 1; depth <= lastDepth; ++depth) {
         const int32_t score = searchRoot(side, depth, -Infinity, Infinity);
         if (run.stopped) break;

@@ -26,7 +26,8 @@ bool isMoveOfPosition(const Move& move, Side side) {
     Piece& piece = game.pieces[move.pieceIndex];
     if (piece.colour != side || piece.kind == PromotedPawn) return false;
     const bool promotes = piece.kind == Pawn && move.target.rank == range.promotionRank;
-    if (promotes ? move.promotion < Queen || move.promotion > Rook : move.promotion != Queen) return false;
+    if (promotes ? move.promotion < Queen || move.promotion > Rook : move.promotion != Queen)
+        return false;
     for (startMoves(piece); piece.targetRank != NoSquare.rank; nextMove(piece)) {
         if (piece.target() == move.target) return true;
     }
@@ -35,7 +36,8 @@ bool isMoveOfPosition(const Move& move, Side side) {
 
 namespace {
 
-void add(ScoredMove* list, int32_t& count, int32_t slot, Square target, PieceKind promotion, int32_t score) {
+void add(ScoredMove* list, int32_t& count, int32_t slot, Square target, PieceKind promotion,
+         int32_t score) {
     if (count < MaxMoves) list[count++] = {{slot, target, promotion}, score};
 }
 
@@ -54,12 +56,14 @@ void generateMoves(MovePicker& picker) {
             const bool capture = victim || (pawn && target.file != piece.file);
             const bool promotes = pawn && target.rank == range.promotionRank;
             if (capture || promotes) {
-                const int32_t score = CaptureBase + 16 * VictimOrder[victim ? victim->kind : Pawn] * capture -
+                const int32_t score = CaptureBase +
+                                      16 * VictimOrder[victim ? victim->kind : Pawn] * capture -
                                       AttackerOrder[piece.kind] + (promotes ? PromotionBonus : 0);
                 add(picker.captures, picker.captureCount, slot, target, Queen, score);
                 if (promotes && !picker.capturesOnly) {
                     for (PieceKind kind : UnderPromotions) {
-                        add(picker.quiets, picker.quietCount, slot, target, kind, UnderPromotionScore);
+                        add(picker.quiets, picker.quietCount, slot, target, kind,
+                            UnderPromotionScore);
                     }
                 }
             } else if (!picker.capturesOnly) {
@@ -164,7 +168,8 @@ bool nextPickedMove(MovePicker& picker, Move& move) {
 bool isCaptureOrPromotion(const Move& move) {
     const Piece& piece = game.pieces[move.pieceIndex];
     if (pieceAt(move.target)) return true;
-    return piece.kind == Pawn && (move.target.file != piece.file || move.target.rank == game.sides[piece.colour].promotionRank);
+    return piece.kind == Pawn && (move.target.file != piece.file ||
+                                  move.target.rank == game.sides[piece.colour].promotionRank);
 }
 
 }  // namespace tarn

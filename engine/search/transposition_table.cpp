@@ -22,7 +22,8 @@ uint8_t generation = 0;
 
 Bucket& bucketOf(uint64_t key) { return buckets[key & bucketMask]; }
 
-void fill(TableEntry& entry, uint64_t key, int32_t depth, int32_t score, Bound bound, const Move* move) {
+void fill(TableEntry& entry, uint64_t key, int32_t depth, int32_t score, Bound bound,
+          const Move* move) {
     // A result without a move keeps the move stored earlier for the same position.
     const bool keepMove = !move && entry.key == key;
     entry.key = key;
@@ -40,7 +41,8 @@ void fill(TableEntry& entry, uint64_t key, int32_t depth, int32_t score, Bound b
 }  // namespace
 
 void resizeTable(int32_t megabytes) {
-    const int64_t bytes = int64_t{std::clamp(megabytes, SmallestTableMegabytes, LargestTableMegabytes)} << 20;
+    const int64_t bytes =
+        int64_t{std::clamp(megabytes, SmallestTableMegabytes, LargestTableMegabytes)} << 20;
     uint64_t count = 1;
     while (static_cast<int64_t>(count * 2 * sizeof(Bucket)) <= bytes) count *= 2;
     if (buckets.size() != count) {

@@ -26,7 +26,8 @@ uint64_t keyOf(const std::string& fen) { return keyAfter(fen, {}); }
 
 TEST(BoardKeys, AreEqualForEqualPositionsAndDifferOtherwise) {
     const uint64_t start = keyOf(StartPosition);
-    EXPECT_EQ(keyAfter("normal", {"g1f3", "g8f6", "b1c3"}), keyAfter("normal", {"b1c3", "g8f6", "g1f3"}));
+    EXPECT_EQ(keyAfter("normal", {"g1f3", "g8f6", "b1c3"}),
+              keyAfter("normal", {"b1c3", "g8f6", "g1f3"}));
     EXPECT_EQ(keyAfter("normal", {"g1f3", "g8f6", "f3g1", "f6g8"}), start) << "back to the start";
     EXPECT_EQ(keyAfter("normal", {"e2e4", "e7e5", "g1f3"}),
               keyOf("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"));
@@ -37,16 +38,20 @@ TEST(BoardKeys, AreEqualForEqualPositionsAndDifferOtherwise) {
     EXPECT_EQ(keyAfter("4k3/8/8/8/8/8/8/4K2R w K - 0 1", {"e1f1", "e8d8", "f1e1", "d8e8"}),
               keyOf("4k3/8/8/8/8/8/8/4K2R w - - 0 1"));
     // The en-passant square after a double step, as after a set-up that names it.
-    EXPECT_EQ(keyAfter("normal", {"e2e4"}), keyOf("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
-    EXPECT_NE(keyAfter("normal", {"e2e4"}), keyOf("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"));
+    EXPECT_EQ(keyAfter("normal", {"e2e4"}),
+              keyOf("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
+    EXPECT_NE(keyAfter("normal", {"e2e4"}),
+              keyOf("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"));
     // A promotion's kind.
-    EXPECT_NE(keyAfter("8/P3k3/8/8/8/8/8/4K3 w - - 0 1", {"a7a8q"}), keyAfter("8/P3k3/8/8/8/8/8/4K3 w - - 0 1", {"a7a8n"}));
-    EXPECT_EQ(keyAfter("8/P3k3/8/8/8/8/8/4K3 w - - 0 1", {"a7a8q"}), keyOf("Q7/4k3/8/8/8/8/8/4K3 b - - 0 1"));
+    EXPECT_NE(keyAfter("8/P3k3/8/8/8/8/8/4K3 w - - 0 1", {"a7a8q"}),
+              keyAfter("8/P3k3/8/8/8/8/8/4K3 w - - 0 1", {"a7a8n"}));
+    EXPECT_EQ(keyAfter("8/P3k3/8/8/8/8/8/4K3 w - - 0 1", {"a7a8q"}),
+              keyOf("Q7/4k3/8/8/8/8/8/4K3 b - - 0 1"));
 }
 
 TEST(BoardKeys, FollowMakingAndTakingBackAndRecallEveryPositionOfTheGame) {
-    const std::vector<std::string> moves = {"e2e4", "d7d5", "e4d5", "g8f6", "f1b5", "c7c6", "d5c6", "d8d2",
-                                            "b1d2", "b8c6", "e1g1", "c8g4"};
+    const std::vector<std::string> moves = {"e2e4", "d7d5", "e4d5", "g8f6", "f1b5", "c7c6",
+                                            "d5c6", "d8d2", "b1d2", "b8c6", "e1g1", "c8g4"};
     setPosition(StartPosition);
     std::vector<uint64_t> keys;
     for (const std::string& move : moves) {
@@ -56,7 +61,8 @@ TEST(BoardKeys, FollowMakingAndTakingBackAndRecallEveryPositionOfTheGame) {
     }
     game.ply = static_cast<int32_t>(game.history.size());
     keys.push_back(positionKey());
-    for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(positionKeyAt(i), keys[i]) << "position " << i;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(positionKeyAt(i), keys[i]) << "position " << i;
     // Taking every move back retraces the keys.
     for (std::size_t i = moves.size(); i-- > 0;) {
         takeBack(*pieceAt(game.history.back().after.square()));

@@ -30,7 +30,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 // The engine's turn with the full search, as after "setboard" and "sd" (or "st" with a time far
 // beyond any test), hearing the input given; answers what it wrote.
-std::string fullSearchTurn(const std::string& fen, int32_t depth, bool post, const std::string& input = "") {
+std::string fullSearchTurn(const std::string& fen, int32_t depth, bool post,
+                           const std::string& input = "") {
     useShippedPieceValues();
     setPosition(fen);
     if (depth > 0) {
@@ -83,14 +84,17 @@ const struct {
     {"WAC.019", "r1b2rk1/ppbn1ppp/4p3/1QP4q/3P4/N4N2/5PPP/R1B2RK1 w - - 0 1", {"c6"}},
     {"WAC.020", "r2qkb1r/1ppb1ppp/p7/4p3/P1Q1P3/2P5/5PPP/R1B2KNR b kq - 0 1", {"Bb5"}},
     {"WAC.021", "5rk1/1b3p1p/pp3p2/3n1N2/1P6/P1qB1PP1/3Q3P/4R1K1 w - - 0 1", {"Qh6"}},
-    {"WAC.022", "r1bqk2r/ppp1nppp/4p3/n5N1/2BPp3/P1P5/2P2PPP/R1BQK2R w KQkq - 0 1", {"Ba2", "Nxf7"}},
+    {"WAC.022",
+     "r1bqk2r/ppp1nppp/4p3/n5N1/2BPp3/P1P5/2P2PPP/R1BQK2R w KQkq - 0 1",
+     {"Ba2", "Nxf7"}},
 };
 
 constexpr int32_t TacticsDepth = 8;
 
 // Black is a queen and a rook up, but White checks for ever: Qe8+ Kh7 Qh5+ Kg8.
 constexpr const char* PerpetualCheck = "6k1/6p1/8/7Q/8/8/qr3PPP/6K1 w - - 0 1";
-constexpr const char* Middlegame = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+constexpr const char* Middlegame =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 // A thinking line: ply, score, centiseconds, nodes, and a variation of one or more moves.
 struct Thinking {
@@ -126,7 +130,8 @@ TEST(FullSearch, SolvesWellKnownTacticsAtAFixedDepth) {
     for (const auto& row : Tactics) {
         SearchRun run;
         ASSERT_TRUE(runFixedDepthSearch(row.fen, TacticsDepth, run, SearchKind::Full)) << row.id;
-        EXPECT_NE(std::find(row.bestMoves.begin(), row.bestMoves.end(), run.move), row.bestMoves.end())
+        EXPECT_NE(std::find(row.bestMoves.begin(), row.bestMoves.end(), run.move),
+                  row.bestMoves.end())
             << row.id << " played " << run.move;
     }
 }
@@ -185,7 +190,8 @@ TEST(FullSearch, WritesNoThinkingWithoutPostNorInTheClassicSearch) {
 
 TEST(FullSearch, MovesAtOnceOnMoveNowAndKeepsTheOtherLines) {
     // Without "?" a search of this budget would run for more than a day.
-    const std::vector<std::string> lines = linesOf(fullSearchTurn(Middlegame, 0, false, "force\n?\nbk\n"));
+    const std::vector<std::string> lines =
+        linesOf(fullSearchTurn(Middlegame, 0, false, "force\n?\nbk\n"));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("move ", 0), 0u) << lines[0];
     Words words;
@@ -208,7 +214,8 @@ TEST(FullSearch, EndsAtOnceOnQuitWithoutAMove) {
 
 TEST(FullSearch, ScoresTheRatioAsAnAntisymmetricNumber) {
     EXPECT_EQ(scoreOfRatio(1.0f), 0);
-    for (float ratio : {0.5f, 0.9f, 1.03f, 2.0f, 7.2f}) EXPECT_EQ(scoreOfRatio(1.0f / ratio), -scoreOfRatio(ratio));
+    for (float ratio : {0.5f, 0.9f, 1.03f, 2.0f, 7.2f})
+        EXPECT_EQ(scoreOfRatio(1.0f / ratio), -scoreOfRatio(ratio));
     EXPECT_LT(scoreOfRatio(1.03f), scoreOfRatio(1.04f));
     // A pawn up in the opening reads about 100.
     useShippedPieceValues();
@@ -222,7 +229,8 @@ TEST(FullSearch, ScoresTheRatioAsAnAntisymmetricNumber) {
 TEST(TranspositionTable, KeepsTheDeepestResultAndGivesOlderSearchesWay) {
     resizeTable(1);
     // Keys that differ only above the bucket index share a bucket.
-    const uint64_t a = 5, b = a + (uint64_t{1} << 40), c = a + (uint64_t{2} << 40), d = a + (uint64_t{3} << 40);
+    const uint64_t a = 5, b = a + (uint64_t{1} << 40), c = a + (uint64_t{2} << 40),
+                   d = a + (uint64_t{3} << 40);
     const Move move{3, {2, 4}, Queen};
     storeInTable(a, 8, 50, ExactBound, &move);
     storeInTable(b, 3, -20, UpperBound, nullptr);
@@ -231,7 +239,8 @@ TEST(TranspositionTable, KeepsTheDeepestResultAndGivesOlderSearchesWay) {
     EXPECT_EQ(probeTable(a)->depth, 8);
     Move stored;
     ASSERT_TRUE(tableMove(*probeTable(a), stored));
-    EXPECT_TRUE(stored.pieceIndex == 3 && stored.target == (Square{2, 4}) && stored.promotion == Queen);
+    EXPECT_TRUE(stored.pieceIndex == 3 && stored.target == (Square{2, 4}) &&
+                stored.promotion == Queen);
     EXPECT_EQ(probeTable(b), nullptr) << "the shallower result gave way to the latest";
     ASSERT_NE(probeTable(c), nullptr);
     EXPECT_EQ(probeTable(c)->score, 10);
