@@ -25,10 +25,11 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS xboard)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "compact chess engine for xboard")
 # CPack puts the summary before it as the first line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tarn's Chess is a small chess engine that plays at roughly 1500 to 1700
-on Stockfish's UCI_Elo scale. It has no board of its own: xboard starts it
-and plays against it through the WinBoard/xboard engine protocol. It brings
-its own opening book and a table of piece values per square.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tarn's Chess is a small chess engine. Its default search plays at roughly
+1500 to 1700 on Stockfish's UCI_Elo scale; a far deeper full search is chosen
+in its settings file. It has no board of its own: xboard starts it and plays
+against it through the WinBoard/xboard engine protocol. It brings its own
+opening book and a table of piece values per square.
 
 The package installs the engine as /usr/games/tarnplay with a plugin file
 through which xboard adds it to its engine list, under Engine, Load New 1st
