@@ -437,10 +437,11 @@ def sessions(build, scratch):
     """(tag, install tree, walk, xboard command, options) of the two xboards: the engine under
     /usr/local, or a prefix of its own, and the one under a prefix with a blank."""
     xboard = find_program("xboard")
+    mount = can_mount_over_usr_local()
     result = []
     for tag, walk, folder in (("usr-local", walk_the_menus, ""),
                               ("blank", walk_from_the_blank, "my games")):
-        if can_mount_over_usr_local():
+        if mount:
             # A folder stands in for /usr/local inside xboard's own mount namespace; an install
             # under a prefix with a blank has its plugin file copied into the plugin folder.
             stage = os.path.join(scratch, tag)
