@@ -26,6 +26,7 @@ Skipped, with one line, where xboard, Xvfb, xdotool, xclip, ImageMagick's import
 missing.
 """
 import os
+import pwd
 import re
 import shutil
 import subprocess
@@ -42,6 +43,10 @@ NAME = "Tarn's Chess"
 DARK = (0x2e, 0x6b, 0x4f)
 BOARD_OPTIONS = ["-useBoardTexture", "false", "-lightSquareColor", "#e8e4d0",
                  "-darkSquareColor", "#2e6b4f", "-autoLogo", "true", "-logoSize", "100"]
+# xboard reads the user's own settings file before the test's (fresh) one: the options that would
+# put windows over the board or turn it round are set as they stand in a fresh one.
+FRESH_OPTIONS = ["-engineOutputUp", "false", "-moveHistoryUp", "false", "-evalGraphUp", "false",
+                 "-flipView", "false", "-autoFlipView", "false"]
 # 40 moves in 2 minutes: some 3 seconds a move out of the book, long enough to choose Move Now
 # while the engine thinks.
 CLOCK_OPTIONS = ["-tc", "2", "-mps", "40"]
@@ -220,8 +225,12 @@ class Walk:
             r"first chess program .* exited|Failed to start", line)]
         if faults:
             raise StepFailed(f"{name}: {faults[0]}")
-        talk = [re.sub(r"^\d+ ", "", line) for line in lines
-                if re.match(r"^\d+ [<>](first |second): ", line)]
+        talk = []
+        for line in lines:
+            if re.match(r"^\d+ [<>](first |second): ", line):
+                talk.append(re.sub(r"^\d+ ", "", line))
+            elif line == "random" and talk and talk[-1].endswith(": new"):
+                talk.append(talk[-1][:-3] + line)  # sent in one go with "new", logged so
         self.report.append((name, talk))
 
     def start(self, command, options):
@@ -229,7 +238,7 @@ class Walk:
         self.xboard = subprocess.Popen(
             [*command, "-settingsFile", self.settings, "-saveSettingsFile", self.settings,
              "-debug", "-nameOfDebugFile", self.debug, "-saveGameFile", self.pgn,
-             "-startupMessage", "", *BOARD_OPTIONS, *CLOCK_OPTIONS, *options],
+             "-startupMessage", "", *FRESH_OPTIONS, *BOARD_OPTIONS, *CLOCK_OPTIONS, *options],
             env=self.env, stdout=self.log_file, stderr=self.log_file, start_new_session=True)
         self.step("xboard starts with Fairy-Max", self.main_window,
                   [(r"StartChildProcess .*fairymax", "Fairy-Max started"),
@@ -438,12 +447,14 @@ def sessions(build, scratch):
     /usr/local, or a prefix of its own, and the one under a prefix with a blank."""
     xboard = find_program("xboard")
     mount = can_mount_over_usr_local()
+    users_settings = os.path.join(pwd.getpwuid(os.getuid()).pw_dir, ".xboardrc")
     result = []
     for tag, walk, folder in (("usr-local", walk_the_menus, ""),
                               ("blank", walk_from_the_blank, "my games")):
         if mount:
-            # A folder stands in for /usr/local inside xboard's own mount namespace; an install
-            # under a prefix with a blank has its plugin file copied into the plugin folder.
+            # A folder stands in for /usr/local inside xboard's own mount namespace, and the
+            # user's settings file, if any, is hidden there; an install under a prefix with a
+            # blank has its plugin file copied into the plugin folder.
             stage = os.path.join(scratch, tag)
             prefix = os.path.join("/usr/local", folder) if folder else "/usr/local"
             install(build, prefix, stage)
@@ -451,13 +462,17 @@ def sessions(build, scratch):
                 os.makedirs(f"{stage}/usr/local/{os.path.dirname(PLUGIN)}")
                 shutil.copy(stage + prefix + "/" + PLUGIN, f"{stage}/usr/local/{PLUGIN}")
             command = ["unshare", "-m", "--propagation", "private", "sh", "-c",
-                       'mount --bind "$0" /usr/local && exec "$@"', stage + "/usr/local", xboard]
+                       'mount --bind "$0" /usr/local && '
+                       '{ [ ! -e "$1" ] || mount --bind /dev/null "$1"; } && shift && exec "$@"',
+                       stage + "/usr/local", users_settings, xboard]
             options = []
         else:
             prefix = os.path.join(scratch, folder or "prefix")
             root = install(build, prefix)
             with open(os.path.join(root, PLUGIN)) as f:
-                options = ["-installEngine", xboard_entry(f.read())]
+                # Dated now, so that no settings saved before hold it back.
+                options = ["-date", str(int(time.time())),
+                           "-installEngine", xboard_entry(f.read())]
             # xboard looks for logos in the plugin folders of /usr/local and /usr, and first in
             # its logo folder, under the same name.
             options += ["-logoDir", os.path.join(root, "share/games/plugins/logos")]
@@ -486,7 +501,8 @@ def main():
         try:
             if display is None:
                 raise StepFailed("Xvfb did not start")
-            env = dict(os.environ, DISPLAY=display)
+            # xboard keeps its copy and paste files in HOME.
+            env = dict(os.environ, DISPLAY=display, HOME=scratch)
             env["PATH"] = env.get("PATH", "") + os.pathsep + "/usr/games"
             for tag, tree, route, command, options in sessions(build, scratch):
                 walk = Walk(tag, scratch, output, env, log)
