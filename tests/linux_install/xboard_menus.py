@@ -115,7 +115,8 @@ class Walk:
         """The position and size of the visible window whose name starts with title, or of the
         window with the given id."""
         if window is None:
-            found = self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title)).split()
+            found = self.xdotool("search", "--onlyvisible", "--name",
+                                 "^" + re.escape(title)).split()
             if not found:
                 return None
             window = found[-1]
@@ -332,7 +333,8 @@ def load_engine(walk, install_tree):
 
     folder = re.escape(install_tree[1])
     walk.step(f"Engine -> Load New 1st Engine... -> {NAME}, row {row}", load,
-              [(r'StartChildProcess \(dir="' + folder + r'"\)', f"the engine started in {install_tree[1]}"),
+              [(r'StartChildProcess \(dir="' + folder + r'"\)',
+                f"the engine started in {install_tree[1]}"),
                (r"<first : feature done=1", "the engine's features"),
                (r">first : hard$", "the start of a game")])
 
@@ -484,7 +486,8 @@ def sessions(build, scratch):
 
 def main():
     build = os.path.abspath(sys.argv[1])
-    output = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(build, "xboard_menus"))
+    output = os.path.abspath(sys.argv[2] if len(sys.argv) > 2
+                             else os.path.join(build, "xboard_menus"))
     programs = {"xboard": "xboard", "Xvfb": "xvfb", "xdotool": "xdotool", "xclip": "xclip",
                 "import": "imagemagick", "fairymax": "fairymax"}
     missing = [name for name in programs if not find_program(name)]
