@@ -28,6 +28,7 @@ void startUp() {
     copyBounded(DefaultBookFileName, bookFileName);
     searchChoice = SearchChoice{};
     readSettingsFile(pieceFileName, bookFileName);
+    if (searchChoice.kind == SearchKind::Full) sizeFullSearchTable();
     loadPieceValueFile(pieceFileName);
     loadOpeningBook(bookFileName);
 

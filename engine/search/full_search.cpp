@@ -421,10 +421,7 @@ int32_t searchRoot(Side side, int32_t depth, int32_t alpha, int32_t beta) {
 }
 
 void prepareSearch(Side side, const ThinkingChannel& channel) {
-    if (sizedTableMegabytes != searchChoice.tableMegabytes) {
-        resizeTable(searchChoice.tableMegabytes);
-        sizedTableMegabytes = searchChoice.tableMegabytes;
-    }
+    sizeFullSearchTable();
     startTableGeneration();
     run = SearchRun{};
     run.channel = channel;
@@ -463,6 +460,12 @@ void prepareSearch(Side side, const ThinkingChannel& channel) {
 int32_t scoreOfRatio(float ratio) {
     const double r = ratio;
     return static_cast<int32_t>(std::lround(EvaluationScale * (r - 1.0) / (r + 1.0)));
+}
+
+void sizeFullSearchTable() {
+    if (sizedTableMegabytes == searchChoice.tableMegabytes) return;
+    resizeTable(searchChoice.tableMegabytes);
+    sizedTableMegabytes = searchChoice.tableMegabytes;
 }
 
 void clearFullSearch() {

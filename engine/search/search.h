@@ -87,6 +87,10 @@ struct ThinkingChannel {
 // score, transformed.
 bool chooseFullMove(Side side, const ThinkingBudget& budget, const ThinkingChannel& channel);
 
+// Gives the full search's table the size searchChoice asks for, unless it has it already. The
+// search does this itself; start-up does it first, so that the first move does not pay for it.
+void sizeFullSearchTable();
+
 // Forgets what earlier full searches learned (the table, killers and history), as the bench does
 // before each position so that its node counts do not depend on what ran before.
 void clearFullSearch();
