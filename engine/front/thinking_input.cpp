@@ -30,9 +30,10 @@ bool standardInputWaiting() {
     // A file never blocks; a console is not polled.
     if (type != FILE_TYPE_PIPE) return type == FILE_TYPE_DISK;
     DWORD available = 0;
-    // A broken pipe is the end of the input, which a read finds at once.
-    if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return true;
-    return available > 0;
+    if (PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return available > 0;
+    // A broken pipe is the end of the input, which a read finds at once. A pipe that cannot be
+    // peeked at (Wine's stand-in for a POSIX pipe) is never waited on.
+    return GetLastError() == ERROR_BROKEN_PIPE;
 #else
     pollfd descriptor{0, POLLIN, 0};
     return poll(&descriptor, 1, 0) > 0 && (descriptor.revents & (POLLIN | POLLHUP)) != 0;
