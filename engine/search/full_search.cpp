@@ -28,7 +28,7 @@ constexpr int32_t DrawScore = 0;
 // The transform of the ratio r: Scale * (r - 1) / (r + 1). A pawn up in the opening (115 of
 // about 4200 worth a side with the shipped table) reads about 100.
 constexpr double EvaluationScale = 7300.0;
-// The stop question is asked at every node; waiting input is looked for this often.
+// The stop question is asked at every node; waiting input is looked for every this many nodes.
 constexpr uint64_t InputPollInterval = 4096;
 // A null move is tried from this depth on, and saves this many plies and more as depth grows.
 constexpr int32_t NullMoveDepth = 3;
@@ -45,7 +45,6 @@ struct SearchRun {
     int32_t startTime = 0;
     uint64_t nodes = 0;
     Side rootSide = White;
-    int32_t rootPly = 0;
 };
 
 SearchRun run;
@@ -427,7 +426,6 @@ void prepareSearch(Side side, const ThinkingChannel& channel) {
     run.channel = channel;
     run.startTime = programClock();
     run.rootSide = side;
-    run.rootPly = game.ply;
     // The evaluation reads the kept sums; they start from the table as it is now.
     countWorth();
     refreshCastlingLimits();
