@@ -49,9 +49,11 @@ void measureChoice(SearchRun& run, SearchKind kind) {
     const uint64_t nodesBefore = searchNodes;
     const auto start = std::chrono::steady_clock::now();
     moveDeadline = programClock() + thinkingBudgets[side].moveTime;
-    const bool chosen = kind == SearchKind::Full ? chooseFullMove(side, thinkingBudgets[side], ThinkingChannel{})
-                                                 : chooseMove(side, thinkingBudgets[side]);
-    run.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const bool chosen = kind == SearchKind::Full
+                            ? chooseFullMove(side, thinkingBudgets[side], ThinkingChannel{})
+                            : chooseMove(side, thinkingBudgets[side]);
+    run.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     run.nodes = searchNodes - nodesBefore;
     run.depth = completedDepth;
     run.move.clear();
@@ -84,7 +86,8 @@ std::vector<SearchRun> runBenchSuite(SearchKind kind) {
     seedRandom(1);
     const int32_t depth = kind == SearchKind::Full ? FullBenchDepth : BenchDepth;
     std::vector<SearchRun> runs(BenchPositionCount);
-    for (int32_t i = 0; i < BenchPositionCount; ++i) runFixedDepthSearch(BenchPositions[i], depth, runs[i], kind);
+    for (int32_t i = 0; i < BenchPositionCount; ++i)
+        runFixedDepthSearch(BenchPositions[i], depth, runs[i], kind);
     return runs;
 }
 

@@ -7,7 +7,9 @@
 
 namespace tarn {
 
-std::string shippedDataFile(const std::string& name) { return std::string(TARN_DATA_FOLDER) + "/" + name; }
+std::string shippedDataFile(const std::string& name) {
+    return std::string(TARN_DATA_FOLDER) + "/" + name;
+}
 
 bool loadDataFileAt(const std::filesystem::path& path, void (*loader)(char*)) {
     const std::string name = path.filename().string();

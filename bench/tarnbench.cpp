@@ -31,7 +31,8 @@ int usage() {
 }
 
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 double nodesPerSecond(uint64_t nodes, double ms) { return ms > 0 ? nodes * 1000.0 / ms : 0.0; }
@@ -99,12 +100,13 @@ int runBench(SearchKind kind) {
     double totalMs = 0;
     for (int32_t i = 0; i < BenchPositionCount; ++i) {
         const SearchRun& run = runs[i];
-        std::printf("%2d  %-6s %10llu  %s\n", i + 1, run.move.c_str(), static_cast<unsigned long long>(run.nodes),
-                    BenchPositions[i]);
+        std::printf("%2d  %-6s %10llu  %s\n", i + 1, run.move.c_str(),
+                    static_cast<unsigned long long>(run.nodes), BenchPositions[i]);
         totalNodes += run.nodes;
         totalMs += run.milliseconds;
     }
-    std::printf("%s search, depth %d, %d positions\n", kind == SearchKind::Full ? "full" : "classic",
+    std::printf("%s search, depth %d, %d positions\n",
+                kind == SearchKind::Full ? "full" : "classic",
                 kind == SearchKind::Full ? FullBenchDepth : BenchDepth, BenchPositionCount);
     std::printf("%llu\n", static_cast<unsigned long long>(totalNodes));
     std::printf("time %.0f ms\n", totalMs);
@@ -130,8 +132,10 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     SearchKind kind = SearchKind::Classic;
     if (command == "perft" && argc == 4) return runPerft(argv[2], std::atoi(argv[3]));
-    if (command == "search" && readSearchKind(argc, argv, 4, kind)) return runSearch(argv[2], std::atoi(argv[3]), kind);
-    if (command == "timed" && readSearchKind(argc, argv, 4, kind)) return runTimed(argv[2], std::atoi(argv[3]), kind);
+    if (command == "search" && readSearchKind(argc, argv, 4, kind))
+        return runSearch(argv[2], std::atoi(argv[3]), kind);
+    if (command == "timed" && readSearchKind(argc, argv, 4, kind))
+        return runTimed(argv[2], std::atoi(argv[3]), kind);
     if (command == "bench" && readSearchKind(argc, argv, 2, kind)) return runBench(kind);
     return usage();
 }

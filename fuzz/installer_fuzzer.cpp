@@ -89,7 +89,6 @@ void checkSettings(const std::string& original, const std::string& written) {
     }
 }
 
-
 struct Run {
     int status;
     std::string output;

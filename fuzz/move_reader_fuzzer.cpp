@@ -56,7 +56,8 @@ void readOne(const std::string& text) {
     const std::string written = playedMoves.at(game.history.size() - 1);
     takeBackLastMove();
     prepareForMove();
-    fuzz::require(readMove(written, sideToMove(), playedMoves, bookPlyLimit), "the engine's text of a move is refused");
+    fuzz::require(readMove(written, sideToMove(), playedMoves, bookPlyLimit),
+                  "the engine's text of a move is refused");
     fuzz::require(sameMove(game.history.back(), played), "the engine's text reads as another move");
     fuzz::require(playedMoves.at(game.history.size() - 1) == written, "the move's text changed");
     fuzz::requireNone(findBrokenInvariant(true), "after the move read back");

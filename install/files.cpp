@@ -37,14 +37,16 @@ bool mayWrite(const fs::path& file) {
     std::error_code error;
     const fs::perms permissions = fs::status(file, error).permissions();
     if (error) return false;
-    constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    constexpr fs::perms anyWrite =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if ((permissions & anyWrite) == fs::perms::none) return false;
     return std::ofstream(file, std::ios::app).is_open();
 }
 
 }  // namespace
 
-PendingFile::PendingFile(fs::path target) : target_(throughLinks(std::move(target))), temporary_(target_) {
+PendingFile::PendingFile(fs::path target)
+    : target_(throughLinks(std::move(target))), temporary_(target_) {
     temporary_ += ".tmp";
 }
 

@@ -11,7 +11,8 @@ namespace tarn::installer {
 namespace {
 
 // Everything the installer prints.
-constexpr std::string_view Introduction = "This program installs Tarn's Chess by editing winboard.ini";
+constexpr std::string_view Introduction =
+    "This program installs Tarn's Chess by editing winboard.ini";
 constexpr std::string_view AlreadyInstalled = "Tarn's Chess already installed";
 constexpr std::string_view InstallationComplete = "Installation Complete";
 constexpr std::string_view HowToRun =
@@ -20,7 +21,8 @@ constexpr std::string_view HowToRun =
 constexpr std::string_view CannotRead = "Cannot read ";
 constexpr std::string_view CannotWrite = "Cannot write ";
 constexpr std::string_view NothingChanged = "; nothing was changed";
-constexpr std::string_view NoProgramList = "winboard.ini holds no program list; nothing was changed";
+constexpr std::string_view NoProgramList =
+    "winboard.ini holds no program list; nothing was changed";
 constexpr std::string_view SettingsNotMarked =
     "; winboard.ini was changed, but tarn.ini does not record the installation";
 
@@ -63,7 +65,8 @@ int runInstaller() {
 
     // Both new files are complete before either replaces its original, and winboard.ini goes
     // first, so tarn.ini never records an installation that did not happen.
-    if (!newWinboard.write(insertIntoProgramLists(*winboard))) return fail(CannotWrite, WinboardFile);
+    if (!newWinboard.write(insertIntoProgramLists(*winboard)))
+        return fail(CannotWrite, WinboardFile);
     if (!newSettings.write(update.lines)) return fail(CannotWrite, SettingsFile);
     if (!newWinboard.replaceTarget()) return fail(CannotWrite, WinboardFile);
     if (!newSettings.replaceTarget()) return fail(CannotWrite, SettingsFile, SettingsNotMarked);

@@ -15,7 +15,8 @@ namespace tarn::tools {
 // Runs the engine's loader for the data file on the path, as loadDataFileAt does. Answers false,
 // saying why on standard error under the program's name, when the name is too long, and false
 // when the file cannot be used.
-inline bool loadDataFile(const char* program, const std::filesystem::path& path, void (*loader)(char*)) {
+inline bool loadDataFile(const char* program, const std::filesystem::path& path,
+                         void (*loader)(char*)) {
     const std::string name = path.filename().string();
     if (name.size() > NameLength) {
         std::cerr << program << ": the file name " << name << " is longer than " << NameLength

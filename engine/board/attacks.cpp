@@ -51,8 +51,8 @@ constexpr ReachTable Reach;
 // Every square strictly between the piece and the target, along a line, is empty.
 bool rayIsClear(int32_t rank, int32_t file, int32_t rankDelta, int32_t fileDelta) {
     const int32_t rankStep = sign(rankDelta), fileStep = sign(fileDelta);
-    const int32_t distance = absolute(rankDelta) > absolute(fileDelta) ? absolute(rankDelta)
-                                                                       : absolute(fileDelta);
+    const int32_t distance =
+        absolute(rankDelta) > absolute(fileDelta) ? absolute(rankDelta) : absolute(fileDelta);
     for (int32_t i = 1; i < distance; ++i) {
         if (game.board[rank + i * rankStep][file + i * fileStep]) return false;
     }
@@ -120,13 +120,15 @@ struct LineTable {
             for (int32_t file = -7; file <= 7; ++file) {
                 const bool diagonal = absolute(rank) == absolute(file);
                 if ((rank == 0 && file == 0) || (!diagonal && rank != 0 && file != 0)) continue;
-                lines[rank + 7][file + 7] = {static_cast<int8_t>(sign(rank)), static_cast<int8_t>(sign(file)), true,
-                                             diagonal};
+                lines[rank + 7][file + 7] = {static_cast<int8_t>(sign(rank)),
+                                             static_cast<int8_t>(sign(file)), true, diagonal};
             }
         }
     }
 
-    const Line& between(Square from, Square to) const { return lines[to.rank - from.rank + 7][to.file - from.file + 7]; }
+    const Line& between(Square from, Square to) const {
+        return lines[to.rank - from.rank + 7][to.file - from.file + 7];
+    }
 };
 
 constexpr LineTable Lines;
@@ -138,10 +140,11 @@ inline bool isSliderOnLine(Square king, Square through, Side side) {
     const LineTable::Line& line = Lines.between(king, through);
     if (!line.exists) return false;
     const PieceKind slider = line.diagonal ? Bishop : Rook;
-    for (int32_t rank = king.rank + line.rankStep, file = king.file + line.fileStep; onBoard(rank, file);
-         rank += line.rankStep, file += line.fileStep) {
+    for (int32_t rank = king.rank + line.rankStep, file = king.file + line.fileStep;
+         onBoard(rank, file); rank += line.rankStep, file += line.fileStep) {
         if (const Piece* occupant = game.board[rank][file]) {
-            return occupant->colour == side && (occupant->kind == slider || occupant->kind == Queen);
+            return occupant->colour == side &&
+                   (occupant->kind == slider || occupant->kind == Queen);
         }
     }
     return false;

@@ -143,9 +143,7 @@ inline Piece* pieceAt(int32_t rank, int32_t file) {
 inline Piece* pieceAt(Square square) { return pieceAt(square.rank, square.file); }
 
 // The side to move: the set-up side plus one per history entry.
-inline Side sideToMove() {
-    return static_cast<Side>((game.setupSide + game.history.size()) % 2);
-}
+inline Side sideToMove() { return static_cast<Side>((game.setupSide + game.history.size()) % 2); }
 
 // The last history entry is the piece's move: the piece stands where that move put it. The
 // operations that take a move just made assert it.
@@ -182,7 +180,7 @@ bool hasOnlyKing(Side side);
 struct ZobristNumbers {
     uint64_t pieces[2][7][8][8];  // by colour, kind, rank and file; the PromotedPawn row is zero
     uint64_t blackToMove;
-    uint64_t castling[2][2];      // by side, then king's wing and queen's wing
+    uint64_t castling[2][2];  // by side, then king's wing and queen's wing
     uint64_t enPassantFile[8];
 };
 
@@ -294,8 +292,9 @@ bool lacksMatingMaterial();
 
 // Replaces the position with the one a FEN text describes ("normal", in any case, stands for the
 // start position). Lenient: unknown characters are skipped. The en-passant field is kept only when
-// it fits the placement. Never writes outside the board or the piece array. Answers whether the position is playable: exactly one king per side, nothing cut
-// off or overfilled, and the side not to move not in check. The history is left alone.
+// it fits the placement. Never writes outside the board or the piece array. Answers whether the
+// position is playable: exactly one king per side, nothing cut off or overfilled, and the side not
+// to move not in check. The history is left alone.
 bool setUpPosition(const std::string& text);
 
 // A piece of the letter's colour and kind on the square; a letter of no kind gives NoPiece.

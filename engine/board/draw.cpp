@@ -73,7 +73,9 @@ bool walkFindsTwoRepetitions() {
 // The current position stood on the board twice before since the last capture or pawn move. The
 // count of reversible plies is asked first: it rules out most nodes before the walk's lists are
 // set up.
-bool isRepeatedThrice() { return game.fiftyCounter <= RepetitionFiftyLimit && walkFindsTwoRepetitions(); }
+bool isRepeatedThrice() {
+    return game.fiftyCounter <= RepetitionFiftyLimit && walkFindsTwoRepetitions();
+}
 
 }  // namespace
 

@@ -55,7 +55,8 @@ void arrangePieces() {
     while (slot < PieceSlots && pieces[slot].colour == White) ++slot;
     game.sides[White].lastPiece = slot - 1;
     game.sides[Black].firstPiece = slot;
-    while (slot < PieceSlots && pieces[slot].colour == Black && pieces[slot].kind != NoPiece) ++slot;
+    while (slot < PieceSlots && pieces[slot].colour == Black && pieces[slot].kind != NoPiece)
+        ++slot;
     game.sides[Black].lastPiece = slot - 1;
 
     for (auto& rank : game.board) {

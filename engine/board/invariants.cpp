@@ -221,7 +221,8 @@ std::string checkWorth() {
 std::string checkKey() {
     uint64_t key = 0;
     for (const Piece& piece : game.pieces) {
-        if (piece.colour != NoSide) key ^= pieceKey(piece.kind, piece.colour, piece.rank, piece.file);
+        if (piece.colour != NoSide)
+            key ^= pieceKey(piece.kind, piece.colour, piece.rank, piece.file);
     }
     if (game.key != key) return "the kept key does not match the pieces on the board";
     return {};

@@ -48,9 +48,10 @@ void shiftRook(int32_t rank, int32_t fromFile, int32_t toFile) {
 // Castling: the rook's move, with the change of its worth.
 void castleRook(int32_t rank, int32_t fromFile, int32_t toFile) {
     const Piece& rook = *game.board[rank][fromFile];
-    game.worth[rook.colour] +=
-        valueOn(rook.kind, rook.colour, rank, toFile) - valueOn(rook.kind, rook.colour, rank, fromFile);
-    game.key ^= pieceKey(Rook, rook.colour, rank, toFile) ^ pieceKey(Rook, rook.colour, rank, fromFile);
+    game.worth[rook.colour] += valueOn(rook.kind, rook.colour, rank, toFile) -
+                               valueOn(rook.kind, rook.colour, rank, fromFile);
+    game.key ^=
+        pieceKey(Rook, rook.colour, rank, toFile) ^ pieceKey(Rook, rook.colour, rank, fromFile);
     shiftRook(rank, fromFile, toFile);
 }
 
@@ -114,8 +115,9 @@ void makeMove(Piece& piece) {
         if (toFile == file - 2) castleRook(rank, 0, 3);
     }
     // A pawn awaiting its promotion kind is worth nothing until setPromotionKind gives it one.
-    game.worth[colour] += (movedKind == PromotedPawn ? 0 : valueOn(movedKind, colour, toRank, toFile)) -
-                          valueOn(kind, colour, rank, file);
+    game.worth[colour] +=
+        (movedKind == PromotedPawn ? 0 : valueOn(movedKind, colour, toRank, toFile)) -
+        valueOn(kind, colour, rank, file);
     // The awaiting pawn's key is zero, like its worth.
     game.key ^= pieceKey(movedKind, colour, toRank, toFile) ^ pieceKey(kind, colour, rank, file);
     game.fiftyCounter = fifty;

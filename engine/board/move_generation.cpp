@@ -22,16 +22,19 @@ struct Pattern {
 
 constexpr PatternStep KingSteps[] = {{1, 1},  {1, 0}, {1, -1}, {-1, -1}, {-1, 0},
                                      {-1, 1}, {0, 1}, {0, 2},  {0, -1},  {0, -2}};
-constexpr PatternStep QueenRays[] = {{1, 0}, {1, 1}, {1, -1}, {0, 1}, {0, -1}, {-1, 1}, {-1, 0}, {-1, -1}};
+constexpr PatternStep QueenRays[] = {{1, 0},  {1, 1},  {1, -1}, {0, 1},
+                                     {0, -1}, {-1, 1}, {-1, 0}, {-1, -1}};
 constexpr PatternStep BishopRays[] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-constexpr PatternStep KnightSteps[] = {{2, 1}, {2, -1}, {-2, -1}, {-2, 1}, {1, 2}, {1, -2}, {-1, -2}, {-1, 2}};
+constexpr PatternStep KnightSteps[] = {{2, 1}, {2, -1}, {-2, -1}, {-2, 1},
+                                       {1, 2}, {1, -2}, {-1, -2}, {-1, 2}};
 constexpr PatternStep RookRays[] = {{1, 0}, {0, 1}, {0, -1}, {-1, 0}};
 constexpr PatternStep PawnSteps[] = {{1, 1}, {1, -1}, {1, 0}, {2, 0}};
 
 constexpr int32_t KingStepCount = 10;
 
 constexpr Pattern Patterns[] = {
-    {KingSteps, 10}, {QueenRays, 8}, {BishopRays, 4}, {KnightSteps, 8}, {RookRays, 4}, {PawnSteps, 4},
+    {KingSteps, 10},  {QueenRays, 8}, {BishopRays, 4},
+    {KnightSteps, 8}, {RookRays, 4},  {PawnSteps, 4},
 };
 
 constexpr int32_t CastleKingSideStep = 7;
@@ -62,9 +65,12 @@ bool castlingOffered(Piece& king, int32_t fileDelta) {
 }
 
 StepResult kingStep(Piece& king, int32_t step) {
-    if (step == CastleKingSideStep) return castlingOffered(king, 2) ? StepResult::Offer : StepResult::Skip;
-    if (step == CastleQueenSideStep) return castlingOffered(king, -2) ? StepResult::Offer : StepResult::EndList;
-    return passesTargetTest(king, king.targetRank, king.targetFile) ? StepResult::Offer : StepResult::Skip;
+    if (step == CastleKingSideStep)
+        return castlingOffered(king, 2) ? StepResult::Offer : StepResult::Skip;
+    if (step == CastleQueenSideStep)
+        return castlingOffered(king, -2) ? StepResult::Offer : StepResult::EndList;
+    return passesTargetTest(king, king.targetRank, king.targetFile) ? StepResult::Offer
+                                                                    : StepResult::Skip;
 }
 
 // The king's steps, castling among them, one at a time through kingStep.
@@ -110,7 +116,8 @@ void nextPawnStep(Piece& pawn) {
     } else if (step == PawnDoublePushStep) {
         pawn.step = step + 1;
         const int32_t twoAhead = rank + side.forward;
-        if (onBoard(twoAhead, pawn.file) && !game.board[twoAhead][pawn.file] && pawn.rank == side.pawnRank) {
+        if (onBoard(twoAhead, pawn.file) && !game.board[twoAhead][pawn.file] &&
+            pawn.rank == side.pawnRank) {
             setTarget(pawn, twoAhead, pawn.file);
             return;
         }

@@ -40,14 +40,16 @@ Square checkedEnPassant(Square square, Side side) {
     if (square.rank != captureRank || !onBoard(square)) return NoSquare;
     const Piece* pawn = game.board[square.rank - forward][square.file];
     const bool doubleStepped = pawn && pawn->kind == Pawn && pawn->colour == opponent(side);
-    const bool passedOver = !game.board[square.rank][square.file] && !game.board[square.rank + forward][square.file];
+    const bool passedOver =
+        !game.board[square.rank][square.file] && !game.board[square.rank + forward][square.file];
     return doubleStepped && passedOver ? square : NoSquare;
 }
 
 bool hasOneKing(Side side) {
     const SideState& range = game.sides[side];
     int kings = 0;
-    for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) kings += game.pieces[slot].kind == King;
+    for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot)
+        kings += game.pieces[slot].kind == King;
     return kings == 1;
 }
 
@@ -70,7 +72,8 @@ Piece pieceFromLetter(char letter, int32_t rank, int32_t file) {
 
 bool setUpPosition(const std::string& text) {
     for (Piece& piece : game.pieces) piece = Piece{};
-    const std::string& position = toLowerAscii(text) == NormalPosition ? std::string(StartPosition) : text;
+    const std::string& position =
+        toLowerAscii(text) == NormalPosition ? std::string(StartPosition) : text;
     for (SideState& side : game.sides) side.kingSideLimit = side.queenSideLimit = -1;
 
     int field = Placement;

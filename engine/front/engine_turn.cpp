@@ -78,7 +78,8 @@ bool findOnlyMove(Side side) {
         for (startMoves(piece); piece.targetRank != NoSquare.rank; nextMove(piece)) {
             if (leavesKingAttacked(piece, piece.target())) continue;
             // Only the search chooses a promotion's new kind.
-            if (found || (piece.kind == Pawn && piece.targetRank == range.promotionRank)) return false;
+            if (found || (piece.kind == Pawn && piece.targetRank == range.promotionRank))
+                return false;
             bestMove.pieceIndex = slot;
             bestMove.target = piece.target();
             found = true;

@@ -12,7 +12,8 @@
 
 namespace tarn {
 
-// --- Records of the game, alive for the whole run -------------------------------------------------
+// --- Records of the game, alive for the whole run
+// -------------------------------------------------
 
 // -1: the opening book is off for this game; otherwise the book is consulted while the limit is at
 // least the number of moves played.
@@ -31,7 +32,8 @@ extern char bookFileName[NameBufferSize];
 // Writes the result line when the side to move is mated or stalemated or the game is drawn.
 void checkGameEnd(Side side);
 
-// --- Engine's turn --------------------------------------------------------------------------------
+// --- Engine's turn
+// --------------------------------------------------------------------------------
 
 // Plays the engine's move for the side and writes its "move " line. Answers false, having played
 // and written nothing, when there is no move to play in the current position.

@@ -26,13 +26,15 @@ bool setUpGame(const std::string& positionText) {
     switchLoneKingModeOff();
     resetEngineClock();
     const bool playable = setUpPosition(positionText);
-    const bool normal = toLowerAscii(positionText) == NormalPosition || positionText == StartPosition;
+    const bool normal =
+        toLowerAscii(positionText) == NormalPosition || positionText == StartPosition;
     setupText = normal ? NormalPosition : positionText;
     loopState.sideToMove = game.setupSide;
     game.history.clear();
     playedMoves.clear();
     // The book knows only games from the start position, and only a book that loaded.
-    const bool bookOn = setupText == NormalPosition && std::strcmp(bookFileName, CorruptFileName) != 0;
+    const bool bookOn =
+        setupText == NormalPosition && std::strcmp(bookFileName, CorruptFileName) != 0;
     bookPlyLimit = bookOn ? 0 : -1;
     // An unplayable position is never played on: moves are refused and "resume" does nothing
     // until the next playable set-up.

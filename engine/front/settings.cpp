@@ -25,11 +25,13 @@ SearchKind searchKindOf(const std::string& value) {
 
 // A whole number of MiB, clamped to the table's range; any other text gives the default.
 int32_t tableMegabytesOf(const std::string& value) {
-    if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (value.empty() ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return DefaultTableMegabytes;
     }
     int64_t megabytes = 0;
-    for (char c : value) megabytes = std::min<int64_t>(megabytes * 10 + (c - '0'), LargestTableMegabytes);
+    for (char c : value)
+        megabytes = std::min<int64_t>(megabytes * 10 + (c - '0'), LargestTableMegabytes);
     return static_cast<int32_t>(std::max<int64_t>(megabytes, SmallestTableMegabytes));
 }
 

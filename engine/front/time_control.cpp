@@ -100,7 +100,8 @@ void chargeEngineMove(int32_t now) {
         clock.remaining -= int64_t{now} - turnStart + InterfaceLag;
         clock.remaining += clock.increment;
         ++clock.movesMade;
-        if (clock.movesPerControl > 0 && clock.movesMade % clock.movesPerControl == 0) clock.remaining += clock.base;
+        if (clock.movesPerControl > 0 && clock.movesMade % clock.movesPerControl == 0)
+            clock.remaining += clock.base;
     }
     turnStart = now;
 }

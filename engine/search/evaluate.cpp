@@ -49,18 +49,22 @@ int32_t loneKingWorth(Side lone) {
     return 240 + 10 * std::min(king.rank, 7 - king.rank) + 10 * std::min(king.file, 7 - king.file);
 }
 
-float ratio(double worth, double opponentWorth) { return static_cast<float>(worth / opponentWorth); }
+float ratio(double worth, double opponentWorth) {
+    return static_cast<float>(worth / opponentWorth);
+}
 
 }  // namespace
 
 int32_t sideValue(Side side) {
-    return static_cast<int32_t>(std::min<int64_t>(sumWorth(side), std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::min<int64_t>(sumWorth(side), std::numeric_limits<int32_t>::max()));
 }
 
 float evaluate(Side side) {
     assert(isSide(side));
     if (!loneKingMode.on) {
-        return ratio(static_cast<double>(game.worth[side]), static_cast<double>(game.worth[opponent(side)]));
+        return ratio(static_cast<double>(game.worth[side]),
+                     static_cast<double>(game.worth[opponent(side)]));
     }
     const Side strong = static_cast<Side>(loneKingMode.strongSide);
     const int32_t d = strongWorth(strong);

@@ -89,9 +89,10 @@ bool searchMadeMove(Node& node, Piece& piece, Move move) {
     const bool check = givesCheck(piece);
     ++game.ply;
     const Side other = opponent(node.side);
-    const float v = reciprocal(node.depth <= 1 ? searchLeaf(other, check)
-                                               : searchNode(other, node.depth - 1, reciprocal(node.beta),
-                                                            reciprocal(node.alpha), false, check));
+    const float v =
+        reciprocal(node.depth <= 1 ? searchLeaf(other, check)
+                                   : searchNode(other, node.depth - 1, reciprocal(node.beta),
+                                                reciprocal(node.alpha), false, check));
     --game.ply;
     takeBack(piece);
 

@@ -60,7 +60,8 @@ extern uint64_t searchNodes;
 // iteration that ended before the deadline; read by the benchmarks only.
 extern int32_t completedDepth;
 
-// --- The full search: quiescence, transposition table, move ordering, pruning ---------------------
+// --- The full search: quiescence, transposition table, move ordering, pruning
+// ---------------------
 
 // Which search the engine's turn calls, and the size of the full search's table; tarn.ini's
 // "search" and "hash" keys set them.

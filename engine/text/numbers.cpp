@@ -44,7 +44,8 @@ int32_t parseMinutesSeconds(const std::string& text) {
     const std::size_t colon = text.find(':');
     const std::size_t minutesEnd = colon == std::string::npos ? text.size() : colon;
     int64_t minutes = 0;
-    for (std::size_t i = 0; i < minutesEnd; ++i) minutes = clamp32(minutes * 10 + digitValue(text[i]));
+    for (std::size_t i = 0; i < minutesEnd; ++i)
+        minutes = clamp32(minutes * 10 + digitValue(text[i]));
     int64_t seconds = clamp32(minutes * 60);
     if (colon != std::string::npos) {
         if (colon + 1 < text.size()) seconds = clamp32(seconds + digitValue(text[colon + 1]) * 10);

@@ -115,7 +115,8 @@ private:
         const std::string broken = test::findBrokenEngineInvariant();
         if (!broken.empty()) failures.push_back(broken);
         // The loop reads only at the top of a pass, where the ply is the number of moves.
-        if (game.ply != static_cast<int32_t>(game.history.size())) failures.push_back("ply out of step");
+        if (game.ply != static_cast<int32_t>(game.history.size()))
+            failures.push_back("ply out of step");
         std::istringstream written(output_.str());
         for (std::string line; std::getline(written, line);) {
             if (line.rfind("move ", 0) == 0) ++engineMoves;
@@ -158,7 +159,8 @@ private:
         const test::LegalMove& move = moves[chance(moves.size())];
         const Piece& piece = game.pieces[move.slot];
         const Square from = piece.square();
-        std::string text = squareName(from.rank, from.file) + squareName(move.target.rank, move.target.file);
+        std::string text =
+            squareName(from.rank, from.file) + squareName(move.target.rank, move.target.file);
         if (piece.kind == Pawn && move.target.rank == game.sides[side].promotionRank) {
             text += std::string("=") + "QBNR"[chance(4)];
         }
@@ -166,7 +168,8 @@ private:
     }
 
     int chance(std::size_t outcomes) {
-        return static_cast<int>(std::uniform_int_distribution<std::size_t>(0, outcomes - 1)(random_));
+        return static_cast<int>(
+            std::uniform_int_distribution<std::size_t>(0, outcomes - 1)(random_));
     }
 
     std::mt19937 random_;

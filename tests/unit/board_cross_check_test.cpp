@@ -28,8 +28,8 @@ struct Walk {
         if (fast == full) return;
         if (disagreements++ == 0) {
             std::ostringstream text;
-            text << what << ": fast " << fast << ", full " << full << ", piece kind " << piece.kind << " to "
-                 << piece.rank << "," << piece.file << " at ply " << game.ply;
+            text << what << ": fast " << fast << ", full " << full << ", piece kind " << piece.kind
+                 << " to " << piece.rank << "," << piece.file << " at ply " << game.ply;
             first = text.str();
         }
     }
@@ -44,7 +44,9 @@ int64_t countedWorth(Side side) {
     return worth;
 }
 
-bool worthIsKept() { return game.worth[White] == countedWorth(White) && game.worth[Black] == countedWorth(Black); }
+bool worthIsKept() {
+    return game.worth[White] == countedWorth(White) && game.worth[Black] == countedWorth(Black);
+}
 
 // Walks the legal move tree as perft does and compares the fast answers with the full ones after
 // every move made.
@@ -62,7 +64,8 @@ void walk(Side side, int32_t depth, Walk& result) {
             makeMove(piece);
             ++result.moves;
             const bool attacked = isInCheck(side);
-            result.compare(kingAttackedAfterMove(piece, inCheck), attacked, "own king attacked", piece);
+            result.compare(kingAttackedAfterMove(piece, inCheck), attacked, "own king attacked",
+                           piece);
             if (!attacked) {
                 ++legalMoves;
                 const bool promotes = piece.kind == PromotedPawn;
@@ -70,7 +73,8 @@ void walk(Side side, int32_t depth, Walk& result) {
                     if (i > 0) makeMove(piece);
                     if (promotes) setPromotionKind(piece, PromotionKinds[i]);
                     result.compare(true, worthIsKept(), "kept worth", piece);
-                    result.compare(givesCheck(piece), isInCheck(opponent(side)), "gives check", piece);
+                    result.compare(givesCheck(piece), isInCheck(opponent(side)), "gives check",
+                                   piece);
                     ++game.ply;
                     walk(opponent(side), depth - 1, result);
                     --game.ply;
@@ -83,7 +87,8 @@ void walk(Side side, int32_t depth, Walk& result) {
         }
     }
     if (noLegalMove != (legalMoves == 0) && result.disagreements++ == 0) {
-        result.first = "no legal move: fast " + std::to_string(noLegalMove) + ", moves " + std::to_string(legalMoves);
+        result.first = "no legal move: fast " + std::to_string(noLegalMove) + ", moves " +
+                       std::to_string(legalMoves);
     }
 }
 
@@ -98,9 +103,10 @@ const WalkCase WalkCases[] = {
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5},
     {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3},
     {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3},
-    {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", 3},  // en passant from the text
-    {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 4},                         // a back-rank mate
-    {"k7/8/1Q6/8/8/8/8/6K1 w - - 0 1", 4},                                // stalemates and mates
+    {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+     3},                                          // en passant from the text
+    {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 4},  // a back-rank mate
+    {"k7/8/1Q6/8/8/8/8/6K1 w - - 0 1", 4},        // stalemates and mates
 };
 
 }  // namespace

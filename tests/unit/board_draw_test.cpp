@@ -45,7 +45,8 @@ TEST(IsDrawn, FindsThreefoldRepetitionByWalkingTheHistory) {
         // every later position then has two earlier occurrences too.
         {"knights out and back", StartPosition,
          "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", "000000011111"},
-        {"only one side back", StartPosition, "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 b8c6", "00000000"},
+        {"only one side back", StartPosition, "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 b8c6",
+         "00000000"},
         {"other knights out and back", StartPosition,
          "g1f3 g8f6 f3g1 f6g8 b1c3 b8c6 c3b1 c6b8 g1f3 g8f6 f3g1 f6g8", "000000010001"},
         // A king's round trip over three squares leaves an open displacement in the walk, so the
@@ -57,7 +58,8 @@ TEST(IsDrawn, FindsThreefoldRepetitionByWalkingTheHistory) {
         {"set up after moves off the board", "4k3/8/8/8/8/8/8/4K3 w - - 40 60",
          "e1e2 e8e7 e2e1 e7e8", "0000"},
     };
-    for (const auto& row : rows) EXPECT_EQ(drawnAfterEachMove(row.fen, row.moves), row.drawn) << row.what;
+    for (const auto& row : rows)
+        EXPECT_EQ(drawnAfterEachMove(row.fen, row.moves), row.drawn) << row.what;
 }
 
 // The walk follows only the moving pieces' squares, so it cannot see a capture. After the knight
@@ -69,7 +71,9 @@ TEST(IsDrawn, RepetitionWalkGivesUpBeforeTheLastCapture) {
     const char* capture = "f3e5 ";
     const char* homeAgain = "h8g8 e5f3 a8a7 c1d1 g8h8 d1c1 a7a6 c1d2 a6a7 d2c1 a7a8";
     EXPECT_EQ(drawnAfterEachMove(fen, std::string(beforeCapture) + capture + homeAgain),
-              "0000" "0" "00000000000");
+              "0000"
+              "0"
+              "00000000000");
     EXPECT_EQ(game.fiftyCounter, 89);
 }
 
@@ -107,7 +111,8 @@ TEST(IsDrawn, SeesLackOfMatingMaterialRightAfterACapture) {
         {"bishop against knight", "4k3/8/8/8/8/2n5/1r6/2B1K3 w - - 0 1", "c1b2", false},
         {"bishops on squares of one colour", "4k3/8/8/8/8/8/1r6/2B1K1b1 w - - 0 1", "c1b2", true},
         {"bishops on squares of both colours", "4k3/8/8/8/8/8/1r6/2B1K2b w - - 0 1", "c1b2", false},
-        {"two bishops of one side on one colour", "4k3/8/8/8/8/8/1r6/B1B1K3 w - - 0 1", "c1b2", true},
+        {"two bishops of one side on one colour", "4k3/8/8/8/8/8/1r6/B1B1K3 w - - 0 1", "c1b2",
+         true},
         {"rook left", "4k3/8/8/8/8/8/1r6/1R2K3 w - - 0 1", "b1b2", false},
         {"pawn left", "4k3/8/8/8/8/4P3/1r6/2B1K3 w - - 0 1", "c1b2", false},
         {"queen left", "q3k3/8/8/8/8/8/1r6/2B1K3 w - - 0 1", "c1b2", false},

@@ -46,8 +46,7 @@ TEST(BoardInvariants, NameEachCorruption) {
     const Corruption corruptions[] = {
         {"a square left empty", [] { game.board[0][4] = nullptr; }},
         {"a second square for a piece", [] { game.board[3][3] = game.board[0][4]; }},
-        {"a square referencing a captured piece",
-         [] { game.board[0][7]->colour = NoSide; }},
+        {"a square referencing a captured piece", [] { game.board[0][7]->colour = NoSide; }},
         {"a piece beyond the ranges", [] { game.pieces[40] = pieceFromLetter('Q', 3, 3); }},
         {"a piece of the other side in a range", [] { game.pieces[0].colour = Black; }},
         {"Black's range not after White's", [] { game.sides[Black].firstPiece += 1; }},

@@ -18,7 +18,9 @@ namespace {
 // The limit of a castling right that the set-up grants and no move has lost.
 constexpr int32_t Held = CastlingRightHeld;
 
-std::string name(Square s) { return {static_cast<char>('a' + s.file), static_cast<char>('1' + s.rank)}; }
+std::string name(Square s) {
+    return {static_cast<char>('a' + s.file), static_cast<char>('1' + s.rank)};
+}
 
 std::string describe(const Piece& piece) {
     if (piece.kind == NoPiece) return "-";
@@ -37,7 +39,8 @@ std::string slots(int first, int last) {
 
 std::vector<std::string> targetsOf(Piece& piece) {
     std::vector<std::string> targets;
-    for (startMoves(piece); piece.target() != NoSquare; nextMove(piece)) targets.push_back(name(piece.target()));
+    for (startMoves(piece); piece.target() != NoSquare; nextMove(piece))
+        targets.push_back(name(piece.target()));
     return targets;
 }
 
@@ -50,8 +53,11 @@ struct Snapshot {
     int32_t ply;
 
     static Snapshot take() {
-        Snapshot s{std::vector<Piece>(game.pieces, game.pieces + PieceSlots), {}, game.history.size(),
-                   game.fiftyCounter, game.ply};
+        Snapshot s{std::vector<Piece>(game.pieces, game.pieces + PieceSlots),
+                   {},
+                   game.history.size(),
+                   game.fiftyCounter,
+                   game.ply};
         for (auto& rank : game.board) s.board.insert(s.board.end(), rank, rank + 8);
         return s;
     }
@@ -111,9 +117,15 @@ TEST(SetUpPosition, ReadsItsFieldsLeniently) {
         {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 3 9", Black, {Held, -1, -1, Held}, 97},
         {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", White, {-1, -1, -1, -1}, 100},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq e3 150 1", White, {Held, Held, Held, Held}, -50},
-        {"r3k2r/8/8/8/8/8/8/R3K2R", White, {-1, -1, -1, -1}, 100},          // fields missing
-        {"r3k2r/8/8/8/8/8/8/R3K2R  w KQkq", White, {-1, -1, -1, -1}, 100},  // two blanks skip a field
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 99999999999999999999 1", White, {Held, Held, Held, Held}, 100 - 1000000},
+        {"r3k2r/8/8/8/8/8/8/R3K2R", White, {-1, -1, -1, -1}, 100},  // fields missing
+        {"r3k2r/8/8/8/8/8/8/R3K2R  w KQkq",
+         White,
+         {-1, -1, -1, -1},
+         100},  // two blanks skip a field
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 99999999999999999999 1",
+         White,
+         {Held, Held, Held, Held},
+         100 - 1000000},
     };
     for (const auto& row : rows) {
         ASSERT_TRUE(setPosition(row.fen)) << row.fen;
@@ -146,14 +158,16 @@ TEST(SetUpPosition, ReportsUnplayablePositionsWithoutWritingOutsideTheBoard) {
         {"more than eight ranks", "4k3/8/8/8/8/8/8/4K3/P7/p7 w - - 0 1"},
         {"rank longer than eight files", "4k3/8/8/8/8/8/8/4K3PP w - - 0 1"},
         {"digits past the last file", "4k3/8/8/8/8/8/8/4K38P w - - 0 1"},
-        {"sixty-four pieces", "kqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/KQQQQQQQ w - - 0 1"},
+        {"sixty-four pieces",
+         "kqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/KQQQQQQQ w - - 0 1"},
         {"far too long", std::string(5000, '/') + std::string(5000, 'K') + std::string(5000, '8')},
     };
     for (const auto& row : rows) {
         EXPECT_FALSE(setPosition(row.fen)) << row.what;
         EXPECT_LE(game.sides[Black].lastPiece, MaxPieces - 1) << row.what;
     }
-    EXPECT_TRUE(setPosition("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1")) << "side to move in check is playable";
+    EXPECT_TRUE(setPosition("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1"))
+        << "side to move in check is playable";
 }
 
 TEST(SetUpPosition, DropsCastlingRightsWithoutKingAndRookAtHome) {
@@ -162,7 +176,7 @@ TEST(SetUpPosition, DropsCastlingRightsWithoutKingAndRookAtHome) {
         int32_t limits[4];
     } rows[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {Held, Held, Held, Held}},
-        {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", {-1, -1, Held, Held}},   // White king off e1
+        {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", {-1, -1, Held, Held}},     // White king off e1
         {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1", {-1, Held, Held, Held}},  // rook off h1
         {"1r2k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {Held, Held, Held, -1}},  // rook off a8
         {"r3k2n/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {Held, Held, -1, Held}},   // knight on h8
@@ -187,20 +201,28 @@ TEST(MoveGeneration, OffersEachPiecesMovesInPatternOrder) {
         {"4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1", "e2", {}},
         {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2", {"e3", "e4"}},
         {"4k3/8/8/8/8/8/P7/R3K3 w - - 0 1", "a1", {"b1", "c1", "d1"}},
-        {"4k3/8/8/8/8/8/8/R2nK3 w - - 0 1", "a1", {"a2", "a3", "a4", "a5", "a6", "a7", "a8", "b1", "c1", "d1"}},
+        {"4k3/8/8/8/8/8/8/R2nK3 w - - 0 1",
+         "a1",
+         {"a2", "a3", "a4", "a5", "a6", "a7", "a8", "b1", "c1", "d1"}},
         {"N3k3/8/8/8/8/8/8/4K3 w - - 0 1", "a8", {"b6", "c7"}},
         {"4k3/8/8/8/8/8/8/N3K3 w - - 0 1", "a1", {"b3", "c2"}},
-        {"3qk3/8/8/8/8/8/8/4K3 b - - 0 1", "d8", {"d7", "d6", "d5", "d4", "d3", "d2", "d1", "e7", "f6", "g5", "h4",
-                                                  "c7", "b6", "a5", "c8", "b8", "a8"}},
+        {"3qk3/8/8/8/8/8/8/4K3 b - - 0 1",
+         "d8",
+         {"d7", "d6", "d5", "d4", "d3", "d2", "d1", "e7", "f6", "g5", "h4", "c7", "b6", "a5", "c8",
+          "b8", "a8"}},
         {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1", {"f2", "e2", "d2", "f1", "g1", "d1", "c1"}},
         {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", "e1", {"f2", "e2", "d2", "f1", "d1"}},
         {"4k3/8/8/8/8/8/8/RN2K1NR w KQ - 0 1", "e1", {"f2", "e2", "d2", "f1", "d1"}},
         {"4k3/8/8/8/8/8/8/R3K2R b KQ - 0 1", "e8", {"f7", "e7", "d7", "f8", "d8"}},
         {"4k3/8/8/8/8/8/4r3/R3K2R w KQ - 0 1", "e1", {"f2", "e2", "d2", "f1", "d1"}},  // in check
-        {"4k3/8/8/8/8/8/5r2/R3K2R w KQ - 0 1", "e1", {"f2", "e2", "d2", "f1", "d1", "c1"}},  // f1 attacked
+        {"4k3/8/8/8/8/8/5r2/R3K2R w KQ - 0 1",
+         "e1",
+         {"f2", "e2", "d2", "f1", "d1", "c1"}},  // f1 attacked
         // The arrival square is left to the caller's legality test.
         {"4k3/8/8/8/8/8/6r1/R3K2R w KQ - 0 1", "e1", {"f2", "e2", "d2", "f1", "g1", "d1", "c1"}},
-        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "h1", {"h2", "h3", "h4", "h5", "h6", "h7", "h8", "g1", "f1"}},
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1",
+         "h1",
+         {"h2", "h3", "h4", "h5", "h6", "h7", "h8", "g1", "f1"}},
     };
     for (const auto& row : rows) {
         ASSERT_TRUE(setPosition(row.fen)) << row.fen;
@@ -241,7 +263,8 @@ TEST(SetUpPosition, KeepsTheEnPassantFieldOnlyWhenADoubleStepCouldHaveLedThere) 
         const char* fen;
         Square expected;
     } rows[] = {
-        {"white to capture", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", square("f6")},
+        {"white to capture", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+         square("f6")},
         {"black to capture", "4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", square("d3")},
         {"kept without a pawn that can take", "4k3/8/8/3p4/8/8/8/4K3 w - d6 0 1", square("d6")},
         {"none", "4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", NoSquare},
@@ -379,14 +402,16 @@ TEST(CanReach, CastlingNeedsAFreeAndSafePath) {
         {"4k3/8/8/8/8/8/r7/R3K2R w KQ - 0 1", "g1", true},
         {"5r2/4k3/8/8/8/8/8/R3K2R w KQ - 0 1", "g1", false},  // passing square attacked
         {"3r4/4k3/8/8/8/8/8/R3K2R w KQ - 0 1", "c1", false},
-        {"1r6/4k3/8/8/8/8/8/R3K2R w KQ - 0 1", "c1", true},   // b1 attacked does not matter
-        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", "g1", false},     // no right
+        {"1r6/4k3/8/8/8/8/8/R3K2R w KQ - 0 1", "c1", true},  // b1 attacked does not matter
+        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", "g1", false},    // no right
     };
     for (const auto& row : rows) {
         ASSERT_TRUE(setPosition(row.fen)) << row.fen;
-        EXPECT_EQ(canReach(pieceOn("e1"), square(row.target)), row.allowed) << row.fen << " " << row.target;
+        EXPECT_EQ(canReach(pieceOn("e1"), square(row.target)), row.allowed)
+            << row.fen << " " << row.target;
         const std::vector<std::string> offered = targetsOf(pieceOn("e1"));
-        EXPECT_EQ(std::find(offered.begin(), offered.end(), row.target) != offered.end(), row.allowed)
+        EXPECT_EQ(std::find(offered.begin(), offered.end(), row.target) != offered.end(),
+                  row.allowed)
             << "generator: " << row.fen << " " << row.target;
     }
 }
@@ -396,7 +421,8 @@ TEST(TakeBack, RestoresEveryMoveExactlyIncludingGeneratorFields) {
                             "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
                             "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3"}) {
         ASSERT_TRUE(setPosition(fen));
-        if (std::strstr(fen, "f6")) {  // the same position, its en-passant square from a double step played
+        if (std::strstr(
+                fen, "f6")) {  // the same position, its en-passant square from a double step played
             ASSERT_TRUE(setPosition("rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2"));
             moveTo(pieceOn("f7"), square("f5"));
         }
@@ -409,7 +435,8 @@ TEST(TakeBack, RestoresEveryMoveExactlyIncludingGeneratorFields) {
                 makeMove(piece);
                 setPromotionKind(piece, Knight);
                 takeBack(piece);
-                EXPECT_EQ(Snapshot::take(), before) << fen << " slot " << slot << " to " << name(piece.target());
+                EXPECT_EQ(Snapshot::take(), before)
+                    << fen << " slot " << slot << " to " << name(piece.target());
                 ++moves;
             }
         }

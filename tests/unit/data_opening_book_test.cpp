@@ -66,7 +66,8 @@ TEST_F(OpeningBookFile, LinesThatChangeNothing) {
         std::string bytes;
     } cases[] = {
         {"CR LF line ends", "1\r\ne4\r\n\te5\r\n\t\tNf3\r\n\tc5\r\nd4\r\n\t\tc4\r\n"},
-        {"blank and tab-only lines", "\n 1\n\ne4\n\t\t\n\te5\n\t\r\n\t\tNf3\n\n\tc5\nd4\n\t\t\t\t\n\t\tc4\n"},
+        {"blank and tab-only lines",
+         "\n 1\n\ne4\n\t\t\n\te5\n\t\r\n\t\tNf3\n\n\tc5\nd4\n\t\t\t\t\n\t\tc4\n"},
         {"text after the last line end", ExampleBook + "\t\t\tNc3"},
         {"tabs after the last line end", ExampleBook + "\t\t"},
     };
@@ -86,11 +87,13 @@ TEST_F(OpeningBookFile, KeepsTextsExactly) {
         {"leading blank is text, not indent", "1\n e4\n\t e5\n", "[]([ e4]([ e5]))"},
         {"one-character text", "1\na\n", "[]([a])"},
         {"CR inside a text kept, the one before LF dropped", "1\ne\r4\r\r\n", "[]([e\r4\r])"},
-        {"a Ctrl-Z is a byte of its text", "1\ne4\x1a\n\x1a\n\t\x1a d5\n", "[]([e4\x1a][\x1a]([\x1a d5]))"},
+        {"a Ctrl-Z is a byte of its text", "1\ne4\x1a\n\x1a\n\t\x1a d5\n",
+         "[]([e4\x1a][\x1a]([\x1a d5]))"},
         {"same text twice: two children", "1\ne4\ne4\n\te5\n", "[]([e4][e4]([e5]))"},
         {"version line continues as a line", "1 e4\nd4\n", "[]([ e4][d4])"},
         {"a filler per skipped level", "1\n\t\t\tx\ny\n\ty1\n", "[]([]([]([]([x])))[y]([y1]))"},
-        {"a deeper line joins the last child", "1\ne4\n\te5\n\tc5\n\t\tNf3\n", "[]([e4]([e5][c5]([Nf3])))"},
+        {"a deeper line joins the last child", "1\ne4\n\te5\n\tc5\n\t\tNf3\n",
+         "[]([e4]([e5][c5]([Nf3])))"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(load(c.bytes), "open01.dat") << c.name;
@@ -99,8 +102,9 @@ TEST_F(OpeningBookFile, KeepsTextsExactly) {
 }
 
 TEST_F(OpeningBookFile, UnusableFilesLeaveTheBookEmpty) {
-    for (const std::string& bytes : {std::string(""), std::string("\n\n"), std::string("0\ne4\n"),
-                                     std::string("2\ne4\n"), std::string("e4\n"), std::string("+\ne4\n")}) {
+    for (const std::string& bytes :
+         {std::string(""), std::string("\n\n"), std::string("0\ne4\n"), std::string("2\ne4\n"),
+          std::string("e4\n"), std::string("+\ne4\n")}) {
         EXPECT_EQ(load(bytes), "Corrupt") << bytes;
         EXPECT_TRUE(bookRoot.children.empty()) << bytes;
     }
@@ -152,7 +156,8 @@ void walkBookLines(const BookNode& node, std::string& line, std::string& fault) 
             return;
         }
         // A book move must not walk into a mate: the reply finds none within three plies. A forced
-        // mate scores about 1000 or more (a mate in one 999.99994); no balance of material comes near.
+        // mate scores about 1000 or more (a mate in one 999.99994); no balance of material comes
+        // near.
         game.ply = static_cast<int32_t>(game.history.size());
         if (search(sideToMove(), 3, 0.002f, 4000.0f, true) > 900.0f) {
             fault = "allows a mate: " + line;

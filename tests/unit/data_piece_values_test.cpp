@@ -52,7 +52,9 @@ bool holdsFileValues() {
     for (int kind = 0; kind < 6; ++kind) {
         for (int rank = 0; rank < 8; ++rank) {
             for (int file = 0; file < 8; ++file) {
-                if (pieceValues.values[kind][rank][file] != Bases[kind] + offsetOf(kind, rank, file)) return false;
+                if (pieceValues.values[kind][rank][file] !=
+                    Bases[kind] + offsetOf(kind, rank, file))
+                    return false;
             }
         }
     }
@@ -90,7 +92,8 @@ TEST_F(PieceValueFile, StoresBasePlusOffsetKindByKindFromRankEightDown) {
     EXPECT_TRUE(holdsFileValues());
     EXPECT_EQ(load(tableText("1", "\r\n") + "\r\n"), "points01.dat");
     EXPECT_TRUE(holdsFileValues());
-    EXPECT_EQ(load(tableText("1", " \t ") + "\n17 text 2.5 -\n"), "points01.dat");  // after the 391st: ignored
+    EXPECT_EQ(load(tableText("1", " \t ") + "\n17 text 2.5 -\n"),
+              "points01.dat");  // after the 391st: ignored
     EXPECT_TRUE(holdsFileValues());
     EXPECT_EQ(load(tableText() + "\r\n\x1a"), "points01.dat");  // an old editor's end-of-file mark
     EXPECT_TRUE(holdsFileValues());
@@ -153,7 +156,8 @@ TEST_F(PieceValueFile, ShippedTableIsValid) {
 TEST(PieceSquareValue, ReadsBlackMirroredAndCapturedAsZero) {
     for (int kind = 0; kind < 6; ++kind) {
         for (int rank = 0; rank < 8; ++rank) {
-            for (int file = 0; file < 8; ++file) pieceValues.values[kind][rank][file] = 1000 * kind + 10 * rank + file;
+            for (int file = 0; file < 8; ++file)
+                pieceValues.values[kind][rank][file] = 1000 * kind + 10 * rank + file;
         }
     }
     EXPECT_EQ(pieceSquareValue(Piece{Pawn, White, 1, 4}), 5014);

@@ -29,7 +29,8 @@ protected:
     void TearDown() override { resetTimeControl(); }
 };
 
-EngineClock clockWith(int64_t remaining, int64_t increment = 0, int32_t movesPerControl = 0, int32_t movesMade = 0) {
+EngineClock clockWith(int64_t remaining, int64_t increment = 0, int32_t movesPerControl = 0,
+                      int32_t movesMade = 0) {
     EngineClock clock;
     clock.running = true;
     clock.remaining = remaining;
@@ -52,13 +53,15 @@ TEST_F(EngineClockTest, AllowanceIsAShareOfTheClockAboveTheReserve) {
         int64_t allowance;
     } rows[] = {
         {"sudden death, full clock", clockWith(30000), (30000 - 200 - 30 * 25) / 30},
-        {"a long game plans on more moves", clockWith(30000, 0, 0, 100), (30000 - 200 - 80 * 25) / 80},
+        {"a long game plans on more moves", clockWith(30000, 0, 0, 100),
+         (30000 - 200 - 80 * 25) / 80},
         {"nearly empty", clockWith(980), 1},
         {"at the reserve and the lag to come", clockWith(950), 0},
         {"below them", clockWith(900), 0},
         {"empty", clockWith(0), 0},
         {"overdrawn", clockWith(-500), 0},
-        {"huge clock", clockWith(int64_t{2147483647} * 1000), (int64_t{2147483647} * 1000 - 950) / 30},
+        {"huge clock", clockWith(int64_t{2147483647} * 1000),
+         (int64_t{2147483647} * 1000 - 950) / 30},
         {"increment", clockWith(30000, 1000), 29800 / 30 + 1000},
         {"increment smaller than the lag", clockWith(30000, 10), (30000 - 200 - 30 * 15) / 30 + 10},
         {"increment larger than the clock", clockWith(1000, 5000), 800 / 2},
@@ -82,7 +85,8 @@ TEST_F(EngineClockTest, LevelSetsTheClockAndNewGamesResetIt) {
     EXPECT_EQ(engineClock.movesMade, 0);
     EXPECT_EQ(thinkingBudgets[White].moveTime, 650);  // the fixed budget stays as it was
 
-    for (const char* setUp : {"new", "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1", "level 40 0:30 5"}) {
+    for (const char* setUp :
+         {"new", "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1", "level 40 0:30 5"}) {
         engineClock.remaining = 1234;
         engineClock.movesMade = 17;
         run(setUp);
@@ -140,13 +144,13 @@ TEST_F(EngineClockTest, TimeLineReplacesTheOwnCount) {
         const char* line;
         int64_t remaining;
     } rows[] = {
-        {"time 1234", 12340},        // centiseconds
+        {"time 1234", 12340},  // centiseconds
         {"time 0", 0},
-        {"time -50", 0},             // the interface's clock has run out
-        {"time x", 0},               // no digits
-        {"time", 777},               // no figure: nothing changes
+        {"time -50", 0},  // the interface's clock has run out
+        {"time x", 0},    // no digits
+        {"time", 777},    // no figure: nothing changes
         {"time 99999999999", int64_t{2147483647} * 10},
-        {"otim 1234", 777},          // the opponent's clock is not used
+        {"otim 1234", 777},  // the opponent's clock is not used
     };
     for (const auto& row : rows) {
         run("level 0 0:30 0");
@@ -214,8 +218,8 @@ TEST_F(EngineClockTest, ClockCapsTheDeadlineAndTheFixedBudgetBoundsIt) {
 namespace {
 
 struct Session {
-    int64_t thinking = 0;          // the engine's time over all its moves, as its count books it
-    int64_t leastLeft = INT64_MAX; // the least the interface's clock showed after an engine move
+    int64_t thinking = 0;           // the engine's time over all its moves, as its count books it
+    int64_t leastLeft = INT64_MAX;  // the least the interface's clock showed after an engine move
 };
 
 // Plays the engine's moves on a scripted program clock against the interface's clock. Each turn
@@ -261,15 +265,14 @@ TEST_F(EngineClockTest, ScriptedSessionsNeverRunOutOfTime) {
         int64_t base, increment;
         int32_t movesPerControl;
     } rows[] = {
-        {"level 0 0:30 0", 200, 30000, 0, 0},
-        {"level 0 0:30 1", 300, 30000, 1000, 0},
-        {"level 0 2 12", 300, 120000, 12000, 0},   // the fixed budget alone would take 13.4 s
-        {"level 40 0:30 0", 300, 30000, 0, 40},
-        {"level 1 0:05 0", 100, 5000, 0, 1},
-        {"level 0 0:01 5", 300, 1000, 5000, 0},    // an increment larger than the clock
+        {"level 0 0:30 0", 200, 30000, 0, 0},    {"level 0 0:30 1", 300, 30000, 1000, 0},
+        {"level 0 2 12", 300, 120000, 12000, 0},  // the fixed budget alone would take 13.4 s
+        {"level 40 0:30 0", 300, 30000, 0, 40},  {"level 1 0:05 0", 100, 5000, 0, 1},
+        {"level 0 0:01 5", 300, 1000, 5000, 0},  // an increment larger than the clock
     };
     for (const auto& row : rows) {
-        const Session session = playScripted(row.level, row.moves, row.base, row.increment, row.movesPerControl);
+        const Session session =
+            playScripted(row.level, row.moves, row.base, row.increment, row.movesPerControl);
         EXPECT_GT(session.leastLeft, 0) << row.level;
     }
 }

@@ -91,7 +91,8 @@ TEST_F(EngineTurn, PlaysAnOnlyMoveWithoutBookOrSearch) {
 
 TEST_F(EngineTurn, FollowsTheBookAlongThePlayedMoves) {
     // The book of the file format's example: after e4 e5 its only move is Nf3.
-    setBook({node("e4", {node("e5", {node("Nf3")}), node("c5")}), node("d4", {node("", {node("c4")})})});
+    setBook({node("e4", {node("e5", {node("Nf3")}), node("c5")}),
+             node("d4", {node("", {node("c4")})})});
     newGame("normal");
     interfacePlays("e4");
     interfacePlays("e5");
@@ -198,7 +199,8 @@ TEST_F(EngineTurn, BookChoiceWeighsOnePlusTheRepliesKnown) {
     // Each text about its share of the choices, give or take far more than the spread of a fair
     // draw; nothing else is ever chosen.
     const std::pair<const char*, int> shares[] = {
-        {"A", Choices / 6}, {"B", Choices / 2}, {"C", Choices / 3}, {"B1", Choices / 2}, {"B2", Choices / 2},
+        {"A", Choices / 6},  {"B", Choices / 2},  {"C", Choices / 3},
+        {"B1", Choices / 2}, {"B2", Choices / 2},
     };
     for (const auto& [text, share] : shares) {
         EXPECT_GT(chosen[text], share - 60) << text;
@@ -217,8 +219,9 @@ TEST_F(EngineTurn, BookChoiceWeighsOnePlusTheRepliesKnown) {
 
 TEST_F(EngineTurn, BookNeverChoosesAFillerNode) {
     // Fillers stand where the book's indentation skips a level; their subtrees hang below them.
-    setBook({node("", {node("e4")}), node("d4", {node("", {node("c4")})}),
-             node("e4", {node("", {node("Nf3"), node("Nc3")}), node("e5"), node("", {node("d3")})})});
+    setBook(
+        {node("", {node("e4")}), node("d4", {node("", {node("c4")})}),
+         node("e4", {node("", {node("Nf3"), node("Nc3")}), node("e5"), node("", {node("d3")})})});
     std::map<std::string, int> chosen;
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         seedRandom(seed);
@@ -240,7 +243,8 @@ TEST_F(EngineTurn, BookNeverChoosesAFillerNode) {
 
 TEST_F(EngineTurn, SearchesWhenTheBookKnowsOnlyFillers) {
     // The book of the file format's example: after d4 it holds only a filler node.
-    setBook({node("e4", {node("e5", {node("Nf3")}), node("c5")}), node("d4", {node("", {node("c4")})})});
+    setBook({node("e4", {node("e5", {node("Nf3")}), node("c5")}),
+             node("d4", {node("", {node("c4")})})});
     newGame("normal");
     searchToDepth(1);
     interfacePlays("d4");
@@ -288,7 +292,8 @@ TEST_F(EngineTurn, MatesTheBareKingAfterWinningItsLastPiece) {
             EXPECT_EQ(loneKingMode.strongSide, White);
             ++moves;
         }
-        EXPECT_TRUE(hasNoLegalMove(Black) && isInCheck(Black)) << "defence " << defence << ": no mate";
+        EXPECT_TRUE(hasNoLegalMove(Black) && isInCheck(Black))
+            << "defence " << defence << ": no mate";
         EXPECT_LE(moves, 20) << "defence " << defence;
     }
 }

@@ -23,12 +23,13 @@ TEST(FrontGameCommands, SetUpRecordsThePositionAndSwitchesTheBook) {
         {"normal", "normal", "open01.dat", "normal", 0, White, true},
         {"normal in any case", "NorMAL", "open01.dat", "normal", 0, White, true},
         {"start position written out", StartPosition, "open01.dat", "normal", 0, White, true},
-        {"start position with another clock", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 2",
-         "open01.dat", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 2", -1, White, true},
+        {"start position with another clock",
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 2", "open01.dat",
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 2", -1, White, true},
         {"other position", other, "open01.dat", other, -1, Black, true},
         {"book that failed to load", "normal", "Corrupt", "normal", -1, White, true},
-        {"unplayable position", "4k3/8/8/8/8/8/8/8 b - - 0 1", "open01.dat", "4k3/8/8/8/8/8/8/8 b - - 0 1", -1,
-         Black, false},
+        {"unplayable position", "4k3/8/8/8/8/8/8/8 b - - 0 1", "open01.dat",
+         "4k3/8/8/8/8/8/8/8 b - - 0 1", -1, Black, false},
     };
     for (const auto& row : rows) {
         initFixedTables();

@@ -18,7 +18,8 @@ TEST(FrontMainLoop, ReadsCrLfLinesLikeLfLines) {
         "Error (illegal command): e4\n"
         "Error (command not legal now): undo\n"
         "tellusererror Illegal position\n";
-    const std::string lines[] = {"bk", "e4", "new", "undo", "setboard 8/8/8/8/8/8/8/8 w - - 0 1", "quit", "e4"};
+    const std::string lines[] = {"bk",   "e4", "new", "undo", "setboard 8/8/8/8/8/8/8/8 w - - 0 1",
+                                 "quit", "e4"};
     std::string lf, crlf;
     for (const std::string& line : lines) {
         lf += line + "\n";
@@ -29,7 +30,8 @@ TEST(FrontMainLoop, ReadsCrLfLinesLikeLfLines) {
 }
 
 TEST(FrontMainLoop, EndsAtTheEndOfInputWithoutQuit) {
-    EXPECT_EQ(test::runEngineOn("new\r\nundo"), "feature done=0\nError (command not legal now): undo\n");
+    EXPECT_EQ(test::runEngineOn("new\r\nundo"),
+              "feature done=0\nError (command not legal now): undo\n");
     EXPECT_EQ(test::runEngineOn(""), "feature done=0\n");
 }
 

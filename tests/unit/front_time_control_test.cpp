@@ -26,7 +26,8 @@ struct Budget {
     int32_t searchDepth;
     friend bool operator==(const Budget&, const Budget&) = default;
     friend std::ostream& operator<<(std::ostream& out, const Budget& b) {
-        return out << "{timed " << b.timedSearch << ", " << b.moveTime << " ms, depth " << b.searchDepth << "}";
+        return out << "{timed " << b.timedSearch << ", " << b.moveTime << " ms, depth "
+                   << b.searchDepth << "}";
     }
 };
 
@@ -42,9 +43,9 @@ TEST(FrontTimeControl, CommandsSetOneBudgetForBothSides) {
         const char* lines;  // run in order, separated by '|'
         Budget expected;
     } rows[] = {
-        {"level 40 5 0", {1, 7400, 4}},       // 300 s / 40 - 0.1 s
-        {"level 0 1 0", {1, 650, 4}},         // 60 s / 80 - 0.1 s
-        {"level 0 5 2", {1, 5650, 4}},        // 300 s / 80 + 2 s - 0.1 s
+        {"level 40 5 0", {1, 7400, 4}},  // 300 s / 40 - 0.1 s
+        {"level 0 1 0", {1, 650, 4}},    // 60 s / 80 - 0.1 s
+        {"level 0 5 2", {1, 5650, 4}},   // 300 s / 80 + 2 s - 0.1 s
         {"level 0 2 12", {1, 13400, 4}},
         {"level 40 0:30 0", {1, 650, 4}},     // minutes:seconds
         {"level 40 0 0", {1, 0, 4}},          // below the reserve: clamped at 0
@@ -52,14 +53,14 @@ TEST(FrontTimeControl, CommandsSetOneBudgetForBothSides) {
         {"level 40 5 0 99 x", {1, 7400, 4}},  // words beyond the fourth are ignored
         {"level  40 5", {1, 34900, 4}},       // two blanks: MPS is the empty word (0), 40 min, 5 s
         {"st 10", {1, 10000, 4}},
-        {"st 1.5", {1, 15000, 4}},            // non-digits are skipped
+        {"st 1.5", {1, 15000, 4}},  // non-digits are skipped
         {"st x", {1, 0, 4}},
         {"sd 6", {0, 7000, 6}},
         {"sd x", {0, 7000, 0}},
         {"st 10|sd 6", {0, 10000, 6}},        // "sd" keeps the move time
         {"sd 6|level 40 5 0", {1, 7400, 6}},  // "level" keeps the depth; the last command wins
         {"sd 6|st 3", {1, 3000, 6}},
-        {"st 10|st", {1, 10000, 4}},          // without an argument nothing changes
+        {"st 10|st", {1, 10000, 4}},  // without an argument nothing changes
         {"sd 6|sd", {0, 7000, 6}},
         {"sd 6|st", {0, 7000, 6}},
         {"st 10|sd", {1, 10000, 4}},
@@ -82,9 +83,9 @@ TEST(FrontTimeControl, TimesBeyondTheMillisecondFieldAreClamped) {
         const char* line;
         int32_t moveTime;
     } rows[] = {
-        {"st 2147483", 2147483000},      // the longest time that fits
+        {"st 2147483", 2147483000},  // the longest time that fits
         {"st 2147484", Largest},
-        {"st 99999999999999", Largest},  // more digits than 32 bits hold
+        {"st 99999999999999", Largest},   // more digits than 32 bits hold
         {"level 1 35791 0", 2147459900},  // 35791 min / 1 - 0.1 s fits
         {"level 1 35792 0", Largest},
         {"level 1 99999999999999 0", Largest},

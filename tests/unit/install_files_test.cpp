@@ -114,7 +114,8 @@ TEST_F(InstallerPendingFile, NeverReplacesALinkThatLeadsNowhere) {
 
 TEST_F(InstallerPendingFile, RefusesAFileItsPermissionsLetNobodyWrite) {
     put(target(), "old\n");
-    fs::permissions(target(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(target(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     {
         PendingFile file(target());
         EXPECT_FALSE(file.write({"new"}));
@@ -130,7 +131,8 @@ TEST_F(InstallerPendingFile, RefusesAFileTheUserMayNotWriteThoughOthersMay) {
 #endif
     put(target(), "old\n");
     // Writable for the group only: the owner, this user, may not write it.
-    fs::permissions(target(), fs::perms::owner_read | fs::perms::group_read | fs::perms::group_write);
+    fs::permissions(target(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::group_write);
     {
         PendingFile file(target());
         EXPECT_FALSE(file.write({"new"}));

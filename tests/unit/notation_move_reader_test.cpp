@@ -48,10 +48,12 @@ void undo() {
 std::string describePosition() {
     std::string text;
     for (const Piece& p : game.pieces) {
-        text += std::to_string(p.kind) + std::to_string(p.colour) + squareName(p.rank, p.file) + ' ';
+        text +=
+            std::to_string(p.kind) + std::to_string(p.colour) + squareName(p.rank, p.file) + ' ';
     }
     for (const HistoryEntry& e : game.history) {
-        text += squareName(e.before.rank, e.before.file) + squareName(e.after.rank, e.after.file) + ' ';
+        text +=
+            squareName(e.before.rank, e.before.file) + squareName(e.after.rank, e.after.file) + ' ';
     }
     return text;
 }
@@ -132,29 +134,37 @@ TEST(ReadMove, RefusesWithOneLineAndChangesNothing) {
         {"file letter only", StartPosition, "", "a", "Error (command not legal now): a"},
         {"rank digit only", StartPosition, "", "4", "Error (command not legal now): 4"},
         {"rank off the board", StartPosition, "", "e9", "Error (command not legal now): e9"},
-        {"destination without rank", StartPosition, "", "e2e", "Error (command not legal now): e2e"},
+        {"destination without rank", StartPosition, "", "e2e",
+         "Error (command not legal now): e2e"},
         {"illegal move", StartPosition, "", "e2e5", "Error (ambiguous move): e2e5"},
         {"no piece can go there", StartPosition, "", "Nf6", "Error (ambiguous move): Nf6"},
         {"opponent's piece", StartPosition, "", "e7e5", "Error (ambiguous move): e7e5"},
-        {"two knights", "4k3/8/8/8/8/8/3N4/4K1N1 w - - 0 1", "", "Nf3", "Error (ambiguous move): Nf3"},
-        {"two pawns", "4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "", "d5", "Error (ambiguous move): d5"},
-        {"pinned piece", "4r2k/8/8/8/8/4N3/8/4K3 w - - 0 1", "", "Nd5", "Error (ambiguous move): Nd5"},
+        {"two knights", "4k3/8/8/8/8/8/3N4/4K1N1 w - - 0 1", "", "Nf3",
+         "Error (ambiguous move): Nf3"},
+        {"two pawns", "4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "", "d5",
+         "Error (ambiguous move): d5"},
+        {"pinned piece", "4r2k/8/8/8/8/4N3/8/4K3 w - - 0 1", "", "Nd5",
+         "Error (ambiguous move): Nd5"},
         {"check not answered", StartPosition, "e4 f6 Qh5+", "a6", "Error (ambiguous move): a6"},
         {"b of e7e8b is a file letter", "8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "", "e7e8b",
          "Error (ambiguous move): e7e8b"},
         {"en passant a move too late", "4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", "d5 Ke2 Ke7", "exd6",
          "Error (ambiguous move): exd6"},
         // The second place of the ambiguity reply: the castling move itself is refused.
-        {"no castling right", "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "", "O-O", "Error (ambiguous move): O-O"},
-        {"right lost by a king move", Castling, "Kf1 Kd8 Ke1 Ke8", "O-O", "Error (ambiguous move): O-O"},
-        {"right lost by a rook move", Castling, "Rh2 Rh7 Rh1 Rh8", "O-O", "Error (ambiguous move): O-O"},
+        {"no castling right", "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "", "O-O",
+         "Error (ambiguous move): O-O"},
+        {"right lost by a king move", Castling, "Kf1 Kd8 Ke1 Ke8", "O-O",
+         "Error (ambiguous move): O-O"},
+        {"right lost by a rook move", Castling, "Rh2 Rh7 Rh1 Rh8", "O-O",
+         "Error (ambiguous move): O-O"},
         {"passing through check", "1k3r2/8/8/8/8/8/8/R3K2R w KQ - 0 1", "", "O-O",
          "Error (ambiguous move): O-O"},
         {"castling out of check", "1k2r3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "", "O-O-O",
          "Error (ambiguous move): O-O-O"},
-        {"queen side square beside the rook taken", "r3k2r/8/8/8/8/8/8/RN2K2R w KQ - 0 1", "", "O-O-O",
-         "Error (ambiguous move): O-O-O"},
-        {"two castling marks, castling illegal", StartPosition, "", "foo", "Error (ambiguous move): foo"},
+        {"queen side square beside the rook taken", "r3k2r/8/8/8/8/8/8/RN2K2R w KQ - 0 1", "",
+         "O-O-O", "Error (ambiguous move): O-O-O"},
+        {"two castling marks, castling illegal", StartPosition, "", "foo",
+         "Error (ambiguous move): foo"},
         // Only the king may make a castling move: a rook on the king's square may not stand in.
         {"rook on the king's square", "7k/8/8/8/8/8/8/K3R3 w - - 0 1", "", "O-O",
          "Error (ambiguous move): O-O"},

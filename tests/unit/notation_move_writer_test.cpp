@@ -26,8 +26,8 @@ struct Position {
 
     static std::string describe(const Piece& p) {
         std::ostringstream text;
-        text << p.kind << ' ' << p.colour << ' ' << p.rank << ' ' << p.file << ' ' << p.targetRank << ' '
-             << p.targetFile << ' ' << p.step;
+        text << p.kind << ' ' << p.colour << ' ' << p.rank << ' ' << p.file << ' ' << p.targetRank
+             << ' ' << p.targetFile << ' ' << p.step;
         return text.str();
     }
 
@@ -41,8 +41,8 @@ struct Position {
         for (const HistoryEntry& e : game.history) {
             p.history.push_back(describe(e.before) + " / " + describe(e.after) + " / " +
                                 describe(e.captured) + " / " +
-                                std::to_string(e.capturedRef ? e.capturedRef - game.pieces : -1) + " / " +
-                                std::to_string(e.savedFifty));
+                                std::to_string(e.capturedRef ? e.capturedRef - game.pieces : -1) +
+                                " / " + std::to_string(e.savedFifty));
         }
         return p;
     }
@@ -63,8 +63,10 @@ TEST(WriteMove, WritesTheLastMoveInAlgebraicNotation) {
         {"rival elsewhere: file", "4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "b1d2", "Nbd2"},
         {"rival on the same rank: file", "4k3/8/8/8/8/8/K7/R6R w - - 0 1", "h1f1", "Rhf1"},
         {"rival on the same file: rank", "4k3/8/8/R7/8/8/8/R3K3 w - - 0 1", "a1a3", "R1a3"},
-        {"rivals on the file and elsewhere: rank", "8/8/1k6/8/7Q/8/8/K2Q3Q w - - 0 1", "h4e1", "Q4e1"},
-        {"rivals on the file and the rank: both", "1k6/8/8/8/4Q2Q/8/K7/4Q3 w - - 0 1", "e4h1", "Qe4h1"},
+        {"rivals on the file and elsewhere: rank", "8/8/1k6/8/7Q/8/8/K2Q3Q w - - 0 1", "h4e1",
+         "Q4e1"},
+        {"rivals on the file and the rank: both", "1k6/8/8/8/4Q2Q/8/K7/4Q3 w - - 0 1", "e4h1",
+         "Qe4h1"},
         {"pinned rival does not count", "4r2k/8/8/8/8/2N1N3/8/4K3 w - - 0 1", "c3d5", "Nd5"},
         {"unpinned rival counts", "r6k/8/8/8/8/2N1N3/8/4K3 w - - 0 1", "c3d5", "Ncd5"},
         {"blocked rival does not count", "4k3/8/8/8/8/8/8/R2QK2R w - - 0 1", "h1f1", "Rf1"},
@@ -72,7 +74,8 @@ TEST(WriteMove, WritesTheLastMoveInAlgebraicNotation) {
         {"piece capture", "4k3/8/8/4p3/8/5N2/8/4K3 w - - 0 1", "f3e5", "Nxe5"},
         {"piece capture with hint", "4k3/8/8/8/8/5N2/3n4/1N2K3 w - - 0 1", "b1d2", "Nbxd2"},
         {"pawn capture", "4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", "exd5"},
-        {"pawn capture, another pawn could too", "4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "c4d5", "cxd5"},
+        {"pawn capture, another pawn could too", "4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "c4d5",
+         "cxd5"},
         {"en passant", "4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", "d7d5 e5d6", "exd6"},
         {"black en passant", "4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1", "e2e4 d4e3", "dxe3"},
         // Promotions.

@@ -33,7 +33,8 @@ std::vector<LegalMove> legalMoves(Side side) {
                 moves.push_back({slot, piece.square(), to, piece.kind});
                 continue;
             }
-            for (PieceKind kind : {Queen, Bishop, Knight, Rook}) moves.push_back({slot, piece.square(), to, kind});
+            for (PieceKind kind : {Queen, Bishop, Knight, Rook})
+                moves.push_back({slot, piece.square(), to, kind});
         }
     }
     return moves;
@@ -76,10 +77,10 @@ TEST(Notation, EveryLegalMoveReadsBackAsItself) {
         "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
         "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
         "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-        "1k6/8/8/8/4Q2Q/8/K7/4Q3 w - - 0 1",        // queens sharing file and rank
-        "7k/8/8/2N1N3/8/2N1N3/8/K7 w - - 0 1",      // four knights around d4
-        "4r2k/8/8/8/8/2N1N3/8/4K3 w - - 0 1",       // a pinned rival
-        "1r1n1n1k/P1P1P3/8/8/8/8/8/K7 w - - 0 1",   // promotions with and without capture
+        "1k6/8/8/8/4Q2Q/8/K7/4Q3 w - - 0 1",       // queens sharing file and rank
+        "7k/8/8/2N1N3/8/2N1N3/8/K7 w - - 0 1",     // four knights around d4
+        "4r2k/8/8/8/8/2N1N3/8/4K3 w - - 0 1",      // a pinned rival
+        "1r1n1n1k/P1P1P3/8/8/8/8/8/K7 w - - 0 1",  // promotions with and without capture
     };
     for (const char* fen : positions) {
         ASSERT_TRUE(setPosition(fen)) << fen;
@@ -87,7 +88,8 @@ TEST(Notation, EveryLegalMoveReadsBackAsItself) {
         // One ply deeper: the replies of the other side, en passant and castling among them.
         for (const LegalMove& move : legalMoves(sideToMove())) {
             Piece& piece = play(move);
-            checkEveryMoveReadsBack(std::string(fen) + " after " + writeMove(opponent(sideToMove())));
+            checkEveryMoveReadsBack(std::string(fen) + " after " +
+                                    writeMove(opponent(sideToMove())));
             takeBack(piece);
         }
     }

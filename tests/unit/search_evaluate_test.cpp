@@ -26,7 +26,8 @@ TEST(Evaluate, ScoresForTheTwoSidesAreReciprocals) {
     const float white = evaluate(White), black = evaluate(Black);
     EXPECT_NE(white, 1.0f);
     EXPECT_FLOAT_EQ(white, static_cast<float>(1.0 / black));
-    EXPECT_FLOAT_EQ(white, static_cast<float>(static_cast<double>(sideValue(White)) / sideValue(Black)));
+    EXPECT_FLOAT_EQ(white,
+                    static_cast<float>(static_cast<double>(sideValue(White)) / sideValue(Black)));
 }
 
 TEST(Evaluate, CapturedPieceAddsNothing) {
@@ -59,7 +60,8 @@ TEST(EvaluateLoneKing, StrongSideAgainstTheLoneKing) {
         int32_t strong;  // d: the strong side's worth
         int32_t lone;    // g: the lone king's worth
     } cases[] = {
-        {"K, Q, R; central king at distance 2; lone king in a corner", "k7/8/2K5/8/8/8/6R1/7Q w - - 0 1", 1730, 240},
+        {"K, Q, R; central king at distance 2; lone king in a corner",
+         "k7/8/2K5/8/8/8/6R1/7Q w - - 0 1", 1730, 240},
         {"strong king off the centre adds nothing", "k7/8/1K6/8/8/8/6R1/7Q w - - 0 1", 1400, 240},
         {"lone king next to a corner on the edge", "1k6/8/8/8/8/8/8/Q6K w - - 0 1", 900, 250},
         {"lone king central", "8/8/8/3k4/8/8/8/R6K w - - 0 1", 500, 300},
@@ -71,8 +73,11 @@ TEST(EvaluateLoneKing, StrongSideAgainstTheLoneKing) {
     for (const auto& c : cases) {
         loneKingGame(c.fen);
         const Side strong = static_cast<Side>(loneKingMode.strongSide);
-        EXPECT_EQ(evaluate(strong), static_cast<float>(static_cast<double>(c.strong) / c.lone)) << c.name;
-        EXPECT_EQ(evaluate(opponent(strong)), static_cast<float>(static_cast<double>(c.lone) / c.strong)) << c.name;
+        EXPECT_EQ(evaluate(strong), static_cast<float>(static_cast<double>(c.strong) / c.lone))
+            << c.name;
+        EXPECT_EQ(evaluate(opponent(strong)),
+                  static_cast<float>(static_cast<double>(c.lone) / c.strong))
+            << c.name;
     }
 }
 
@@ -94,8 +99,12 @@ TEST(EvaluateLoneKing, TwoBareKings) {
         loneKingGame(c.fen);
         EXPECT_EQ(loneKingMode.strongSide, Black) << c.name;
         const bool balance = c.strong == 0;
-        EXPECT_EQ(evaluate(Black), balance ? 1.0f : static_cast<float>(static_cast<double>(c.strong) / c.lone)) << c.name;
-        EXPECT_EQ(evaluate(White), balance ? 1.0f : static_cast<float>(static_cast<double>(c.lone) / c.strong)) << c.name;
+        EXPECT_EQ(evaluate(Black),
+                  balance ? 1.0f : static_cast<float>(static_cast<double>(c.strong) / c.lone))
+            << c.name;
+        EXPECT_EQ(evaluate(White),
+                  balance ? 1.0f : static_cast<float>(static_cast<double>(c.lone) / c.strong))
+            << c.name;
     }
 }
 
@@ -108,10 +117,11 @@ TEST(UpdateLoneKingMode, SwitchesOnWheneverOneSideHasOnlyItsKing) {
         int32_t strongSide;     // -1: the mode stays off
     } cases[] = {
         {"a set-up position", "4k3/8/8/8/8/8/8/3RK3 b - - 0 1", nullptr, "", White},
-        {"recorded as a game from the start", "4k3/8/8/8/8/8/8/3RK3 b - - 0 1", "normal", "", White},
-        {"right after the capture", "4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1", nullptr, "d1d5", White},
-        {"the bare king's reply captures nothing", "4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1", nullptr, "d1d5 e8e7",
+        {"recorded as a game from the start", "4k3/8/8/8/8/8/8/3RK3 b - - 0 1", "normal", "",
          White},
+        {"right after the capture", "4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1", nullptr, "d1d5", White},
+        {"the bare king's reply captures nothing", "4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1", nullptr,
+         "d1d5 e8e7", White},
         {"Black strong", "3rk3/8/8/8/8/8/8/4K3 w - - 0 1", nullptr, "e1e2", Black},
         {"both sides keep a piece", "4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1", nullptr, "d1d4", -1},
     };

@@ -22,14 +22,16 @@ constexpr const char* MateInTwoOnly = "7k/8/5Kb1/6Q1/8/8/8/8 w - - 0 1";
 // The same as MateInOneOrTwo with Black to move: every move loses to a mate within four plies,
 // Bg6 the latest.
 constexpr const char* BlackIsLost = "7k/8/5K2/6Q1/8/8/8/1b6 b - - 0 1";
-constexpr const char* Middlegame = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8";
+constexpr const char* Middlegame =
+    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8";
 
 constexpr float Mated = 0.001f;
 
 // Kind, colour and square of every record; the generator fields are the search's working state.
 std::vector<Piece> placement() {
     std::vector<Piece> records;
-    for (const Piece& piece : game.pieces) records.push_back(Piece{piece.kind, piece.colour, piece.rank, piece.file});
+    for (const Piece& piece : game.pieces)
+        records.push_back(Piece{piece.kind, piece.colour, piece.rank, piece.file});
     return records;
 }
 
@@ -90,7 +92,8 @@ TEST(Search, StalemateScoresAsADrawAndMateByRemainingDepth) {
 TEST(Search, DrawnPositionScoresBalance) {
     // Half-move clock 100: drawn at once, whatever the material says.
     newGame("4k3/8/8/8/8/8/8/QQQ1K3 w - - 100 80");
-    for (int32_t depth : {0, 1, 3}) EXPECT_EQ(search(White, depth, 0.002f, 5000.0f, true), 1.0f) << depth;
+    for (int32_t depth : {0, 1, 3})
+        EXPECT_EQ(search(White, depth, 0.002f, 5000.0f, true), 1.0f) << depth;
 }
 
 TEST(Search, TriesEveryPromotionKindAndKeepsEachOfEqualKindsAsOften) {
@@ -163,7 +166,8 @@ TEST(Search, SkipsThePreviousBestMoveOnlyWhileDeepening) {
         deepening = c.deepening;
         deadlineActive = 1;
         moveDeadline = programClock() + 60000;
-        const float score = search(White, c.depth, alpha, static_cast<float>((c.depth + 1) * 1000), true);
+        const float score =
+            search(White, c.depth, alpha, static_cast<float>((c.depth + 1) * 1000), true);
         EXPECT_EQ(score, c.skipped ? alpha / 2 : alpha) << c.name;
         EXPECT_TRUE(bestMoveIs("e1", "e8")) << c.name;
     }
@@ -261,8 +265,8 @@ TEST(ChooseMove, EveryDepthOneMoveBelowTheRootAlphaStillChoosesAMove) {
 
 TEST(ChooseMove, RecordsNothingWhenThereIsNoMoveToChoose) {
     const char* positions[] = {
-        "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1",    // Black is mated
-        "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1",    // Black is stalemated
+        "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1",       // Black is mated
+        "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1",       // Black is stalemated
         "4k3/8/8/8/8/8/8/QQQ1K3 w - - 100 80",  // drawn by the fifty-move rule
     };
     for (const char* fen : positions) {

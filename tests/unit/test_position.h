@@ -31,7 +31,10 @@ inline void playMove(const std::string& move) {
     Piece& piece = pieceOn(move.substr(0, 2).c_str());
     moveTo(piece, square(move.substr(2, 2).c_str()));
     const char letter = move.size() > 4 ? move[4] : 'q';
-    setPromotionKind(piece, letter == 'b' ? Bishop : letter == 'n' ? Knight : letter == 'r' ? Rook : Queen);
+    setPromotionKind(piece, letter == 'b'   ? Bishop
+                            : letter == 'n' ? Knight
+                            : letter == 'r' ? Rook
+                                            : Queen);
 }
 
 // Everything written to standard output while it lives.

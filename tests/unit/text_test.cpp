@@ -22,13 +22,17 @@ TEST(ReadLine, KeepsCarriageReturnNotBeforeLineFeed) {
 }
 
 TEST(ReadRawLine, ReturnsEveryLineAsItStandsButItsLineEnd) {
-    std::istringstream in("  a \n\n\r\nb\rc\r\n\x1a\nd\x1a" "e\r\r\nlast\r");
+    std::istringstream in(
+        "  a \n\n\r\nb\rc\r\n\x1a\nd\x1a"
+        "e\r\r\nlast\r");
     EXPECT_EQ(readRawLine(in), "  a ");
     EXPECT_EQ(readRawLine(in), "");  // empty lines are lines too
     EXPECT_EQ(readRawLine(in), "");
     EXPECT_EQ(readRawLine(in), "b\rc");
     EXPECT_EQ(readRawLine(in), "\x1a");  // a Ctrl-Z is a byte like any other
-    EXPECT_EQ(readRawLine(in), "d\x1a" "e\r");  // only one carriage return belongs to the line end
+    EXPECT_EQ(readRawLine(in),
+              "d\x1a"
+              "e\r");                      // only one carriage return belongs to the line end
     EXPECT_EQ(readRawLine(in), "last\r");  // a carriage return not before a line feed stays
     EXPECT_EQ(readRawLine(in), "");
 }
@@ -77,8 +81,14 @@ TEST(ParseDigits, SkipsEverythingButDigitsAndSaturates) {
         const char* text;
         int32_t value;
     } rows[] = {
-        {"40", 40}, {"1.5", 15}, {"-3", 3}, {"x", 0}, {"", 0},
-        {"2147483647", 2147483647}, {"2147483648", 2147483647}, {"99999999999999999999", 2147483647},
+        {"40", 40},
+        {"1.5", 15},
+        {"-3", 3},
+        {"x", 0},
+        {"", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"99999999999999999999", 2147483647},
     };
     for (const auto& row : rows) EXPECT_EQ(parseDigits(row.text), row.value) << row.text;
 }
@@ -88,8 +98,11 @@ TEST(ParseSecondsAsMilliseconds, ReadsADecimalFraction) {
         const char* text;
         int64_t milliseconds;
     } rows[] = {
-        {"5", 5000}, {"0.1", 100}, {"2.25", 2250}, {".5", 500}, {"1.23456", 1234}, {"3.", 3000},
-        {"1.2.3", 1230}, {"x", 0}, {"", 0}, {"99999999999999", int64_t{2147483647} * 1000},
+        {"5", 5000},       {"0.1", 100},
+        {"2.25", 2250},    {".5", 500},
+        {"1.23456", 1234}, {"3.", 3000},
+        {"1.2.3", 1230},   {"x", 0},
+        {"", 0},           {"99999999999999", int64_t{2147483647} * 1000},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(parseSecondsAsMilliseconds(row.text), row.milliseconds) << row.text;
@@ -101,8 +114,15 @@ TEST(ParseMinutesSeconds, ReadsTheLevelTimeFormat) {
         const char* text;
         int32_t seconds;
     } rows[] = {
-        {"5", 300}, {"0:30", 30}, {"2:05", 125}, {"1:5", 110}, {"1:300", 90}, {"", 0},
-        {"35791394", 2147483640}, {"35791395", 2147483647}, {"99999999999:59", 2147483647},
+        {"5", 300},
+        {"0:30", 30},
+        {"2:05", 125},
+        {"1:5", 110},
+        {"1:300", 90},
+        {"", 0},
+        {"35791394", 2147483640},
+        {"35791395", 2147483647},
+        {"99999999999:59", 2147483647},
     };
     for (const auto& row : rows) EXPECT_EQ(parseMinutesSeconds(row.text), row.seconds) << row.text;
 }

@@ -16,7 +16,9 @@ namespace {
 
 // A window that holds every score: the root then records its best move however bad it is.
 constexpr float LowestScore = std::numeric_limits<float>::min();
-float highestScore(int32_t depth) { return static_cast<float>((static_cast<double>(depth) + 1) * 1000); }
+float highestScore(int32_t depth) {
+    return static_cast<float>((static_cast<double>(depth) + 1) * 1000);
+}
 
 float reciprocal(float score) { return static_cast<float>(1.0 / static_cast<double>(score)); }
 
@@ -131,7 +133,8 @@ private:
             verdict.score = scoreAfterMove(side, depths_[i]);
             verdict.bestScore = best[i].score;
             verdict.best = best[i].move;
-            worse = worse && best[i].found && verdict.score < verdict.bestScore * (1 - settings_.worseBy);
+            worse = worse && best[i].found &&
+                    verdict.score < verdict.bestScore * (1 - settings_.worseBy);
             low = low && verdict.score < settings_.lowBelow;
         }
         // Below a move already found wanting for this side, its line was lost there.
@@ -141,7 +144,8 @@ private:
             flagged_[side] = true;
         }
         if (child.children.empty()) {
-            if (static_cast<int32_t>(line_.size()) < settings_.shortBefore) add(FindingKind::Short, side);
+            if (static_cast<int32_t>(line_.size()) < settings_.shortBefore)
+                add(FindingKind::Short, side);
         } else {
             reviewChildren(child);
         }
@@ -164,7 +168,8 @@ private:
 
 }  // namespace
 
-ReviewSummary reviewBook(const BookNode& root, const ReviewSettings& settings, std::ostream* progress) {
+ReviewSummary reviewBook(const BookNode& root, const ReviewSettings& settings,
+                         std::ostream* progress) {
     ReviewSummary summary;
     setUpGame(NormalPosition);
     // The evaluation reads the kept sums; they start from the table loaded now. No deadline:

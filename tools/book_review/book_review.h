@@ -62,7 +62,8 @@ struct ReviewSummary {
 // are not judged again: the line was lost there. Uses the game state and the loaded
 // piece-value table; the game is back at the start position afterwards. A progress line goes to
 // `progress` after every hundredth move when it is not null.
-ReviewSummary reviewBook(const BookNode& root, const ReviewSettings& settings, std::ostream* progress = nullptr);
+ReviewSummary reviewBook(const BookNode& root, const ReviewSettings& settings,
+                         std::ostream* progress = nullptr);
 
 // The line as a game score: "1. e4 e5 2. Nf3".
 std::string gameScore(const std::vector<std::string>& line);

@@ -28,8 +28,8 @@ constexpr struct {
     FindingKind kind;
     const char* label;
 } Kinds[] = {
-    {FindingKind::Worse, "worse"},     {FindingKind::Low, "low"},
-    {FindingKind::Short, "short"},     {FindingKind::Refused, "refused"},
+    {FindingKind::Worse, "worse"},       {FindingKind::Low, "low"},
+    {FindingKind::Short, "short"},       {FindingKind::Refused, "refused"},
     {FindingKind::Misspelt, "misspelt"}, {FindingKind::Unreachable, "unreachable"},
 };
 
@@ -62,19 +62,19 @@ std::string describeFinding(const BookFinding& finding, const ReviewSettings& se
             for (size_t i = 0; i < finding.verdicts.size(); ++i) {
                 const Verdict& verdict = finding.verdicts[i];
                 text += i == 0 ? mover + " " : "; at depth " + std::to_string(verdict.depth) + " ";
-                text += scoreText(verdict.score) + " after it, " + scoreText(verdict.bestScore) + " after " +
-                        verdict.best;
+                text += scoreText(verdict.score) + " after it, " + scoreText(verdict.bestScore) +
+                        " after " + verdict.best;
                 char loss[32];
                 std::snprintf(loss, sizeof loss, " (%.1f%% less)",
-                              100.0 * (1.0 - static_cast<double>(verdict.score) / static_cast<double>(verdict.bestScore)));
+                              100.0 * (1.0 - static_cast<double>(verdict.score) /
+                                                 static_cast<double>(verdict.bestScore)));
                 text += loss;
             }
             return text;
         case FindingKind::Short:
             return text + "ends at ply " + std::to_string(finding.line.size()) + ", before ply " +
                    std::to_string(settings.shortBefore);
-        case FindingKind::Refused:
-            return text + "not played: " + finding.detail;
+        case FindingKind::Refused: return text + "not played: " + finding.detail;
         case FindingKind::Misspelt:
             return text + "the engine writes " + finding.detail + ", so no game follows this line";
         case FindingKind::Unreachable:
@@ -84,9 +84,10 @@ std::string describeFinding(const BookFinding& finding, const ReviewSettings& se
 }
 
 void writeReport(std::ostream& out, const ReviewSummary& summary, const ReviewSettings& settings) {
-    for (const BookFinding& finding : summary.findings) out << describeFinding(finding, settings) << '\n';
-    out << summary.moves << " moves judged in " << summary.positions << " positions at depth " << settings.depth
-        << ":";
+    for (const BookFinding& finding : summary.findings)
+        out << describeFinding(finding, settings) << '\n';
+    out << summary.moves << " moves judged in " << summary.positions << " positions at depth "
+        << settings.depth << ":";
     for (size_t i = 0; i < std::size(Kinds); ++i) {
         int32_t count = 0;
         for (const BookFinding& finding : summary.findings) count += finding.kind == Kinds[i].kind;

@@ -22,7 +22,8 @@ using namespace tarn;
 namespace {
 
 constexpr const char* Usage =
-    "usage: tarnreview [--table FILE] [--depth N] [--worse FRACTION] [--low RATIO] [--short PLY] [BOOK]";
+    "usage: tarnreview [--table FILE] [--depth N] [--worse FRACTION] [--low RATIO] [--short PLY] "
+    "[BOOK]";
 
 }  // namespace
 
@@ -34,11 +35,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         double number = 0;
-        if (argument == "--table" && i + 1 < argc) tablePath = argv[++i];
-        else if (argument == "--depth" && tools::readNumber(i, argc, argv, number) && number >= 1) settings.depth = static_cast<int32_t>(number);
-        else if (argument == "--worse" && tools::readNumber(i, argc, argv, number) && number >= 0) settings.worseBy = number;
-        else if (argument == "--low" && tools::readNumber(i, argc, argv, number)) settings.lowBelow = number;
-        else if (argument == "--short" && tools::readNumber(i, argc, argv, number)) settings.shortBefore = static_cast<int32_t>(number);
+        if (argument == "--table" && i + 1 < argc)
+            tablePath = argv[++i];
+        else if (argument == "--depth" && tools::readNumber(i, argc, argv, number) && number >= 1)
+            settings.depth = static_cast<int32_t>(number);
+        else if (argument == "--worse" && tools::readNumber(i, argc, argv, number) && number >= 0)
+            settings.worseBy = number;
+        else if (argument == "--low" && tools::readNumber(i, argc, argv, number))
+            settings.lowBelow = number;
+        else if (argument == "--short" && tools::readNumber(i, argc, argv, number))
+            settings.shortBefore = static_cast<int32_t>(number);
         else if (!argument.empty() && argument[0] != '-' && !bookGiven) {
             bookPath = argument;
             bookGiven = true;

@@ -12,7 +12,9 @@ namespace tarn {
 
 namespace {
 
-double expectedResult(double scale, double logRatio) { return 1 / (1 + std::exp(-scale * logRatio)); }
+double expectedResult(double scale, double logRatio) {
+    return 1 / (1 + std::exp(-scale * logRatio));
+}
 
 // The squares a kind can stand on: pawns never stand on the first or the last rank.
 bool canStandOn(int32_t kind, int32_t row) { return kind != Pawn || (row > 0 && row < 7); }
@@ -25,10 +27,12 @@ void keepEntriesPositive(TableValues& table) {
 
 // The error's gradient with respect to every entry, over the positions of the list.
 double errorAndGradient(const TrainingSet& set, const std::vector<uint32_t>& positions,
-                        const Scales& scales, const TableValues& table, std::vector<double>& gradient) {
+                        const Scales& scales, const TableValues& table,
+                        std::vector<double>& gradient) {
     std::fill(gradient.begin(), gradient.end(), 0.0);
     double entries[TableEntries];
-    for (int32_t feature = 0; feature < TableEntries; ++feature) entries[feature] = table.entry(feature);
+    for (int32_t feature = 0; feature < TableEntries; ++feature)
+        entries[feature] = table.entry(feature);
     double error = 0;
     for (const uint32_t position : positions) {
         const uint32_t first = set.firstFeature[position], end = set.firstFeature[position + 1];
@@ -67,7 +71,8 @@ TableValues loadedTableValues() {
         table.base[kind] = std::round(sum / squares);
         for (int32_t row = 0; row < 8; ++row)
             for (int32_t file = 0; file < 8; ++file)
-                table.offset[kind * 64 + row * 8 + file] = pieceValues.values[kind][row][file] - table.base[kind];
+                table.offset[kind * 64 + row * 8 + file] =
+                    pieceValues.values[kind][row][file] - table.base[kind];
     }
     return table;
 }
@@ -81,22 +86,25 @@ double logRatio(const TrainingSet& set, size_t position, const TableValues& tabl
     return std::log(white / black);
 }
 
-double engineError(const TrainingSet& set, const std::vector<uint32_t>& positions, const Scales& scales) {
+double engineError(const TrainingSet& set, const std::vector<uint32_t>& positions,
+                   const Scales& scales) {
     double error = 0;
     for (const uint32_t position : positions) {
         const double scale = scales[set.source[position]];
-        const double difference = expectedResult(scale, set.engineLogRatio[position]) - set.result[position];
+        const double difference =
+            expectedResult(scale, set.engineLogRatio[position]) - set.result[position];
         error += difference * difference;
     }
     return error / std::max<double>(1, static_cast<double>(positions.size()));
 }
 
-double tableError(const TrainingSet& set, const std::vector<uint32_t>& positions, const Scales& scales,
-                  const TableValues& table) {
+double tableError(const TrainingSet& set, const std::vector<uint32_t>& positions,
+                  const Scales& scales, const TableValues& table) {
     double error = 0;
     for (const uint32_t position : positions) {
         const double scale = scales[set.source[position]];
-        const double difference = expectedResult(scale, logRatio(set, position, table)) - set.result[position];
+        const double difference =
+            expectedResult(scale, logRatio(set, position, table)) - set.result[position];
         error += difference * difference;
     }
     return error / std::max<double>(1, static_cast<double>(positions.size()));
@@ -106,7 +114,8 @@ double fitScale(const TrainingSet& set, const std::vector<uint32_t>& positions) 
     const auto engineErrorAt = [&](double scale) {
         double error = 0;
         for (const uint32_t position : positions) {
-            const double difference = expectedResult(scale, set.engineLogRatio[position]) - set.result[position];
+            const double difference =
+                expectedResult(scale, set.engineLogRatio[position]) - set.result[position];
             error += difference * difference;
         }
         return error;
@@ -143,8 +152,9 @@ Scales fitScales(const TrainingSet& set, const std::vector<uint32_t>& positions,
 }
 
 TableValues fitTable(const TrainingSet& set, const std::vector<uint32_t>& training,
-                     const std::vector<uint32_t>& validation, const Scales& scales, const TableValues& start,
-                     const FitSettings& settings, FitReport& report, std::ostream* log) {
+                     const std::vector<uint32_t>& validation, const Scales& scales,
+                     const TableValues& start, const FitSettings& settings, FitReport& report,
+                     std::ostream* log) {
     constexpr double Beta1 = 0.9, Beta2 = 0.999, Epsilon = 1e-12;
     constexpr int32_t Parameters = 6 + TableEntries;  // base values first, then offsets
     TableValues table = start, best = start;
@@ -155,7 +165,8 @@ TableValues fitTable(const TrainingSet& set, const std::vector<uint32_t>& traini
 
     for (int32_t iteration = 1; iteration <= settings.iterations; ++iteration) {
         const double trainingError = errorAndGradient(set, training, scales, table, gradient);
-        const double correction1 = 1 - std::pow(Beta1, iteration), correction2 = 1 - std::pow(Beta2, iteration);
+        const double correction1 = 1 - std::pow(Beta1, iteration),
+                     correction2 = 1 - std::pow(Beta2, iteration);
         auto step = [&](int32_t parameter, double value) {
             moment[parameter] = Beta1 * moment[parameter] + (1 - Beta1) * value;
             square[parameter] = Beta2 * square[parameter] + (1 - Beta2) * value * value;
@@ -163,10 +174,12 @@ TableValues fitTable(const TrainingSet& set, const std::vector<uint32_t>& traini
                    (std::sqrt(square[parameter] / correction2) + Epsilon);
         };
         double baseGradient[6] = {};
-        for (int32_t feature = 0; feature < TableEntries; ++feature) baseGradient[feature / 64] += gradient[feature];
+        for (int32_t feature = 0; feature < TableEntries; ++feature)
+            baseGradient[feature / 64] += gradient[feature];
         for (int32_t kind = 0; kind < 6; ++kind) table.base[kind] -= step(kind, baseGradient[kind]);
         for (int32_t feature = 0; feature < TableEntries; ++feature) {
-            const double pull = 2 * settings.regularisation * (table.offset[feature] - start.offset[feature]);
+            const double pull =
+                2 * settings.regularisation * (table.offset[feature] - start.offset[feature]);
             table.offset[feature] -= step(6 + feature, gradient[feature] + pull);
         }
         keepEntriesPositive(table);

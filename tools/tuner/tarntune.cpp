@@ -1,6 +1,7 @@
 // tarntune: fits the piece-value table to the results of played games.
 //
-//   tarntune [--table FILE] [--out FILE] [--iterations N] [--rate R] [--regularisation L] [--no-holdout]
+//   tarntune [--table FILE] [--out FILE] [--iterations N] [--rate R] [--regularisation L]
+//   [--no-holdout]
 //            GAMES.pgn...
 //
 // Reads the quiet positions of the games, fits the logistic scale of each game file to the engine's
@@ -25,7 +26,8 @@ using namespace tarn;
 namespace {
 
 constexpr const char* Usage =
-    "usage: tarntune [--table FILE] [--out FILE] [--iterations N] [--rate R] [--regularisation L] [--no-holdout] "
+    "usage: tarntune [--table FILE] [--out FILE] [--iterations N] [--rate R] [--regularisation L] "
+    "[--no-holdout] "
     "GAMES.pgn...";
 
 }  // namespace
@@ -39,13 +41,20 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         double number = 0;
-        if (argument == "--table" && i + 1 < argc) tablePath = argv[++i];
-        else if (argument == "--out" && i + 1 < argc) outPath = argv[++i];
-        else if (argument == "--iterations" && tools::readNumber(i, argc, argv, number)) settings.iterations = static_cast<int32_t>(number);
-        else if (argument == "--rate" && tools::readNumber(i, argc, argv, number)) settings.learningRate = number;
-        else if (argument == "--regularisation" && tools::readNumber(i, argc, argv, number)) settings.regularisation = number;
-        else if (argument == "--no-holdout") holdOut = false;
-        else if (!argument.empty() && argument[0] != '-') games.push_back(argument);
+        if (argument == "--table" && i + 1 < argc)
+            tablePath = argv[++i];
+        else if (argument == "--out" && i + 1 < argc)
+            outPath = argv[++i];
+        else if (argument == "--iterations" && tools::readNumber(i, argc, argv, number))
+            settings.iterations = static_cast<int32_t>(number);
+        else if (argument == "--rate" && tools::readNumber(i, argc, argv, number))
+            settings.learningRate = number;
+        else if (argument == "--regularisation" && tools::readNumber(i, argc, argv, number))
+            settings.regularisation = number;
+        else if (argument == "--no-holdout")
+            holdOut = false;
+        else if (!argument.empty() && argument[0] != '-')
+            games.push_back(argument);
         else {
             std::cerr << Usage << '\n';
             return 2;
@@ -74,17 +83,19 @@ int main(int argc, char** argv) {
         }
         readTrainingGames(in, set, static_cast<uint8_t>(source));
     }
-    std::cout << "games " << set.games << " (" << set.gamesDropped << " without a result or cut short), quiet positions "
-              << set.size() << std::endl;
+    std::cout << "games " << set.games << " (" << set.gamesDropped
+              << " without a result or cut short), quiet positions " << set.size() << std::endl;
     if (set.size() == 0) return 1;
 
     // The features must score every position exactly as the engine's evaluation does.
     const TableValues start = loadedTableValues();
     size_t disagreements = 0;
     for (size_t position = 0; position < set.size(); ++position)
-        if (std::abs(logRatio(set, position, start) - set.engineLogRatio[position]) > 1e-5) ++disagreements;
+        if (std::abs(logRatio(set, position, start) - set.engineLogRatio[position]) > 1e-5)
+            ++disagreements;
     if (disagreements > 0) {
-        std::cerr << "tarntune: the table disagrees with the engine's evaluation in " << disagreements << " positions\n";
+        std::cerr << "tarntune: the table disagrees with the engine's evaluation in "
+                  << disagreements << " positions\n";
         return 1;
     }
 
@@ -97,12 +108,14 @@ int main(int argc, char** argv) {
     for (size_t source = 0; source < games.size(); ++source)
         std::cout << "scale " << scales[source] << " for " << games[source] << '\n';
     std::cout << "training error " << engineError(set, training, scales);
-    if (!validation.empty()) std::cout << "  held-out error " << engineError(set, validation, scales);
+    if (!validation.empty())
+        std::cout << "  held-out error " << engineError(set, validation, scales);
     std::cout << std::endl;
 
     FitReport report;
     settings.reportEvery = 100;
-    const TableValues fitted = fitTable(set, training, validation, scales, start, settings, report, &std::cout);
+    const TableValues fitted =
+        fitTable(set, training, validation, scales, start, settings, report, &std::cout);
     std::cout << (validation.empty() ? "last" : "best") << " at iteration " << report.bestIteration
               << "  training error " << report.trainingError;
     if (!validation.empty()) std::cout << "  held-out error " << report.validationError;

@@ -18,8 +18,8 @@ namespace tarn {
 namespace {
 
 struct PgnGame {
-    std::string fen;                // empty: the standard start position
-    std::string result;             // the Result tag
+    std::string fen;                 // empty: the standard start position
+    std::string result;              // the Result tag
     std::vector<std::string> moves;  // move texts, without move numbers, comments and annotations
 };
 
@@ -28,7 +28,8 @@ std::string tagValue(const std::string& line, const std::string& name) {
     const std::string opening = "[" + name + " \"";
     if (line.compare(0, opening.size(), opening) != 0) return {};
     const size_t end = line.find('"', opening.size());
-    return end == std::string::npos ? std::string{} : line.substr(opening.size(), end - opening.size());
+    return end == std::string::npos ? std::string{}
+                                    : line.substr(opening.size(), end - opening.size());
 }
 
 bool isResultToken(const std::string& token) {
@@ -46,7 +47,8 @@ void readMoveText(const std::string& text, std::vector<std::string>& moves) {
         if (move.empty() || move[0] == '$' || isResultToken(move)) return;
         // A move number, alone ("12.", "12...") or run together with its move ("12.Nf3").
         size_t digits = 0;
-        while (digits < move.size() && std::isdigit(static_cast<unsigned char>(move[digits]))) ++digits;
+        while (digits < move.size() && std::isdigit(static_cast<unsigned char>(move[digits])))
+            ++digits;
         if (digits > 0 && digits < move.size() && move[digits] == '.') {
             const size_t start = move.find_first_not_of('.', digits);
             move = start == std::string::npos ? std::string{} : move.substr(start);
@@ -64,7 +66,8 @@ void readMoveText(const std::string& text, std::vector<std::string>& moves) {
             if (c == '}') --braceDepth;
             continue;
         }
-        if (c == '{' || c == '(' || c == ')' || c == ';' || std::isspace(static_cast<unsigned char>(c))) {
+        if (c == '{' || c == '(' || c == ')' || c == ';' ||
+            std::isspace(static_cast<unsigned char>(c))) {
             finishToken();
             if (c == '{') ++braceDepth;
             if (c == '(') ++variationDepth;
@@ -94,7 +97,8 @@ bool readPgnGame(std::istream& in, PgnGame& game) {
             }
             any = true;
             if (const std::string fen = tagValue(line, "FEN"); !fen.empty()) game.fen = fen;
-            if (const std::string result = tagValue(line, "Result"); !result.empty()) game.result = result;
+            if (const std::string result = tagValue(line, "Result"); !result.empty())
+                game.result = result;
             continue;
         }
         if (line.find_first_not_of(" \t") != std::string::npos) inMoves = any = true;
@@ -113,8 +117,9 @@ bool offersCaptureOrPromotion(Side side) {
         if (piece.colour != side) continue;
         for (startMoves(piece); piece.target() != NoSquare; nextMove(piece)) {
             const Square target = piece.target();
-            const bool capture = pieceAt(target) != nullptr ||
-                                 (piece.kind == Pawn && target == enPassant && target.file != piece.file);
+            const bool capture =
+                pieceAt(target) != nullptr ||
+                (piece.kind == Pawn && target == enPassant && target.file != piece.file);
             const bool promotion = piece.kind == Pawn && target.rank == range.promotionRank;
             if ((capture || promotion) && !leavesKingAttacked(piece, target)) return true;
         }
@@ -137,7 +142,8 @@ void addPosition(TrainingSet& set, float result, uint32_t gameNumber, uint8_t so
     set.whiteCount.push_back(whiteCount);
     set.firstFeature.push_back(static_cast<uint32_t>(set.features.size()));
     set.result.push_back(result);
-    set.engineLogRatio.push_back(static_cast<float>(std::log(static_cast<double>(evaluate(White)))));
+    set.engineLogRatio.push_back(
+        static_cast<float>(std::log(static_cast<double>(evaluate(White)))));
     set.game.push_back(gameNumber);
     set.source.push_back(source);
 }
@@ -164,9 +170,12 @@ void readTrainingGames(std::istream& pgn, TrainingSet& set, uint8_t source) {
     PgnGame record;
     while (readPgnGame(pgn, record)) {
         float result = 0;
-        if (record.result == "1-0") result = 1;
-        else if (record.result == "0-1") result = 0;
-        else if (record.result == "1/2-1/2") result = 0.5f;
+        if (record.result == "1-0")
+            result = 1;
+        else if (record.result == "0-1")
+            result = 0;
+        else if (record.result == "1/2-1/2")
+            result = 0.5f;
         else {
             ++set.gamesDropped;
             continue;
@@ -188,7 +197,8 @@ void readTrainingGames(std::istream& pgn, TrainingSet& set, uint8_t source) {
             }
             game.ply = static_cast<int32_t>(game.history.size());
             refreshCastlingLimits();
-            if (++ply >= FirstTrainingPly && isQuietPosition()) addPosition(set, result, gameNumber, source);
+            if (++ply >= FirstTrainingPly && isQuietPosition())
+                addPosition(set, result, gameNumber, source);
         }
         discarded.str({});
     }

@@ -9,7 +9,8 @@
 
 namespace tarn {
 
-// --- Training positions ----------------------------------------------------------------------------
+// --- Training positions
+// ----------------------------------------------------------------------------
 
 // A piece's entry in the table as a feature: kind * 64 + rank * 8 + file, the rank counted from the
 // piece's own side (a Black piece reads the mirrored row, as pieceSquareValue does).
@@ -20,13 +21,13 @@ constexpr int32_t TableEntries = 6 * 64;
 struct TrainingSet {
     std::vector<uint16_t> features;
     std::vector<uint32_t> firstFeature;  // one more than there are positions: the end of the last
-    std::vector<uint8_t> whiteCount;      // features of White in each position
-    std::vector<float> result;            // 1 White won, 0.5 drawn, 0 Black won
-    std::vector<float> engineLogRatio;    // log of the engine's evaluate(White) with the loaded table
-    std::vector<uint32_t> game;           // number of the game the position comes from
-    std::vector<uint8_t> source;          // number of the PGN file the game comes from
-    int32_t games = 0;                    // games read with a result
-    int32_t gamesDropped = 0;             // games without a result, or with a move that did not read
+    std::vector<uint8_t> whiteCount;     // features of White in each position
+    std::vector<float> result;           // 1 White won, 0.5 drawn, 0 Black won
+    std::vector<float> engineLogRatio;  // log of the engine's evaluate(White) with the loaded table
+    std::vector<uint32_t> game;         // number of the game the position comes from
+    std::vector<uint8_t> source;        // number of the PGN file the game comes from
+    int32_t games = 0;                  // games read with a result
+    int32_t gamesDropped = 0;           // games without a result, or with a move that did not read
 
     size_t size() const { return result.size(); }
 };
@@ -44,7 +45,8 @@ void readTrainingGames(std::istream& pgn, TrainingSet& set, uint8_t source = 0);
 // and the last move was neither; and neither side is down to its bare king.
 bool isQuietPosition();
 
-// --- The fit -----------------------------------------------------------------------------------------
+// --- The fit
+// -----------------------------------------------------------------------------------------
 
 // A table as the file holds it: six base values in kind order, and per kind 64 offsets, indexed
 // rank * 8 + file from White's side. An entry is its kind's base value plus its offset.
@@ -67,9 +69,10 @@ double logRatio(const TrainingSet& set, size_t position, const TableValues& tabl
 // The scale is given per source: games of different strengths and time controls turn the same
 // ratio into a result with different certainty.
 using Scales = std::vector<double>;
-double engineError(const TrainingSet& set, const std::vector<uint32_t>& positions, const Scales& scales);
-double tableError(const TrainingSet& set, const std::vector<uint32_t>& positions, const Scales& scales,
-                  const TableValues& table);
+double engineError(const TrainingSet& set, const std::vector<uint32_t>& positions,
+                   const Scales& scales);
+double tableError(const TrainingSet& set, const std::vector<uint32_t>& positions,
+                  const Scales& scales, const TableValues& table);
 
 // The scale that fits the engine's own evaluation of the positions of the list best.
 double fitScale(const TrainingSet& set, const std::vector<uint32_t>& positions);
@@ -78,9 +81,9 @@ Scales fitScales(const TrainingSet& set, const std::vector<uint32_t>& positions,
 
 struct FitSettings {
     int32_t iterations = 2000;
-    double learningRate = 1.0;       // Adam's step, in table units
-    double regularisation = 1e-7;    // weight of the squared change of each offset
-    int32_t reportEvery = 100;       // iterations between progress lines; 0 for none
+    double learningRate = 1.0;     // Adam's step, in table units
+    double regularisation = 1e-7;  // weight of the squared change of each offset
+    int32_t reportEvery = 100;     // iterations between progress lines; 0 for none
 };
 
 struct FitReport {
@@ -93,10 +96,12 @@ struct FitReport {
 // and answers the table whose validation error was lowest (the training error when there are no
 // validation positions). Progress lines go to `log` when it is not null.
 TableValues fitTable(const TrainingSet& set, const std::vector<uint32_t>& training,
-                     const std::vector<uint32_t>& validation, const Scales& scales, const TableValues& start,
-                     const FitSettings& settings, FitReport& report, std::ostream* log);
+                     const std::vector<uint32_t>& validation, const Scales& scales,
+                     const TableValues& start, const FitSettings& settings, FitReport& report,
+                     std::ostream* log);
 
-// --- The table file ---------------------------------------------------------------------------------
+// --- The table file
+// ---------------------------------------------------------------------------------
 
 // Whole base values and offsets with every entry at least 1, written in the file's layout.
 void writeTableFile(std::ostream& out, const TableValues& table);

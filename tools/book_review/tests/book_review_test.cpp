@@ -58,15 +58,18 @@ TEST_F(BookReviewTest, ReportsTheTinyBooksFindingsInBookOrder) {
     // Qh4 leaves the queen to Nxh4: 900 off Black's 4220, at either depth. (At depth 4 even the
     // search's best loses a pawn at the horizon, where White moves last.) Black's later moves on
     // that line are below the low ratio too, but the line was lost at Qh4 and they are not listed.
-    EXPECT_EQ(report.str(),
-              "worse       1. e4 e5 2. Nf3 Qh4: Black 0.787 after it, 0.976 after Qe7 (19.4% less); "
-              "at depth 3 0.787 after it, 1.024 after Qf6 (23.2% less)\n"
-              "refused     1. e4 e5 2. Nf4: not played: Error (ambiguous move): Nf4\n"
-              "misspelt    1. e4 e5 2. Ngf3: the engine writes Nf3, so no game follows this line\n"
-              "short       1. e4 c5: ends at ply 2, before ply 8\n"
-              "unreachable 1. d4 Nf6 2. (empty): an empty placeholder, so no game follows the lines below it\n"
-              "23 moves judged in 19 positions at depth 4: 1 worse, 0 low, 1 short, 1 refused, 1 misspelt, "
-              "1 unreachable\n");
+    EXPECT_EQ(
+        report.str(),
+        "worse       1. e4 e5 2. Nf3 Qh4: Black 0.787 after it, 0.976 after Qe7 (19.4% less); "
+        "at depth 3 0.787 after it, 1.024 after Qf6 (23.2% less)\n"
+        "refused     1. e4 e5 2. Nf4: not played: Error (ambiguous move): Nf4\n"
+        "misspelt    1. e4 e5 2. Ngf3: the engine writes Nf3, so no game follows this line\n"
+        "short       1. e4 c5: ends at ply 2, before ply 8\n"
+        "unreachable 1. d4 Nf6 2. (empty): an empty placeholder, so no game follows the lines "
+        "below it\n"
+        "23 moves judged in 19 positions at depth 4: 1 worse, 0 low, 1 short, 1 refused, 1 "
+        "misspelt, "
+        "1 unreachable\n");
     // The walk leaves the game at the start position.
     EXPECT_TRUE(game.history.empty());
 }
@@ -143,8 +146,8 @@ TEST_F(BookReviewTest, TheSearchsOwnMovesAreNeverWorseThanItsBest) {
         settings.lowBelow = 0;
         const ReviewSummary summary = reviewBook(bookRoot, settings);
         EXPECT_EQ(summary.moves, 8) << "depth " << depth;
-        EXPECT_TRUE(summary.findings.empty()) << "depth " << depth << ": "
-                                              << describeFinding(summary.findings[0], settings);
+        EXPECT_TRUE(summary.findings.empty())
+            << "depth " << depth << ": " << describeFinding(summary.findings[0], settings);
     }
 }
 

@@ -50,7 +50,10 @@ TEST_F(TunerTest, QuietPositionsAreThoseWithoutChecksCapturesPromotionsOrABareKi
         {"a capture on offer to Black", "4k3/4p3/8/3p4/4P3/8/8/4K3 b - - 0 1", {}, false},
         {"a promotion on offer", "4k3/P3p3/8/8/8/8/8/4K3 w - - 0 1", {}, false},
         {"an en passant capture on offer", "4k3/4p3/8/8/3p4/8/4P3/4K3 w - - 0 1", {"e4"}, false},
-        {"a double push with no pawn beside it", "4k3/4p3/8/8/p7/8/4P3/4K3 w - - 0 1", {"e4"}, true},
+        {"a double push with no pawn beside it",
+         "4k3/4p3/8/8/p7/8/4P3/4K3 w - - 0 1",
+         {"e4"},
+         true},
         {"right after a capture", "4k3/4p3/8/3p4/4P3/8/8/4K3 w - - 0 1", {"exd5"}, false},
         {"right after a promotion", "1k6/4P3/8/8/8/p7/8/7K w - - 0 1", {"e8=N"}, false},
         {"Black down to its bare king", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", {}, false},
@@ -59,7 +62,8 @@ TEST_F(TunerTest, QuietPositionsAreThoseWithoutChecksCapturesPromotionsOrABareKi
     };
     for (const Row& row : rows) {
         setUpGame(row.position);
-        for (const std::string& move : row.moves) ASSERT_TRUE(readMove(move, sideToMove(), playedMoves, bookPlyLimit)) << row.name;
+        for (const std::string& move : row.moves)
+            ASSERT_TRUE(readMove(move, sideToMove(), playedMoves, bookPlyLimit)) << row.name;
         game.ply = static_cast<int32_t>(game.history.size());
         EXPECT_EQ(isQuietPosition(), row.quiet) << row.name;
     }
@@ -98,7 +102,8 @@ TEST_F(TunerTest, TheScaleFitRecoversTheScaleOfEachSourcesResults) {
         for (int32_t i = -50; i <= 50; ++i) {
             const double logRatio = i / 100.0;
             set.engineLogRatio.push_back(static_cast<float>(logRatio));
-            set.result.push_back(static_cast<float>(1 / (1 + std::exp(-trueScales[source] * logRatio))));
+            set.result.push_back(
+                static_cast<float>(1 / (1 + std::exp(-trueScales[source] * logRatio))));
             set.source.push_back(source);
             positions.push_back(static_cast<uint32_t>(set.result.size() - 1));
         }
@@ -123,7 +128,8 @@ TrainingSet knightsAgainstPawns() {
         set.game.push_back(static_cast<uint32_t>(set.result.size() - 1));
         set.source.push_back(0);
     };
-    const uint16_t king = King * 64 + 4, knight = Knight * 64 + 2 * 8 + 2, pawn = Pawn * 64 + 3 * 8 + 3;
+    const uint16_t king = King * 64 + 4, knight = Knight * 64 + 2 * 8 + 2,
+                   pawn = Pawn * 64 + 3 * 8 + 3;
     for (int32_t i = 0; i < 4; ++i) {
         add({king, knight}, {king, pawn}, 1);
         add({king, pawn}, {king, knight}, 0);
@@ -143,11 +149,14 @@ TEST_F(TunerTest, TheTableFitRaisesWhatWinsAndKeepsEveryEntryAtLeastOne) {
     settings.learningRate = 2;
     settings.reportEvery = 0;
     FitReport report;
-    const TableValues fitted = fitTable(set, positions, {}, {3.0}, start, settings, report, nullptr);
+    const TableValues fitted =
+        fitTable(set, positions, {}, {3.0}, start, settings, report, nullptr);
 
-    EXPECT_LT(tableError(set, positions, {3.0}, fitted), tableError(set, positions, {3.0}, start) / 2);
+    EXPECT_LT(tableError(set, positions, {3.0}, fitted),
+              tableError(set, positions, {3.0}, start) / 2);
     EXPECT_GT(fitted.entry(Knight * 64 + 2 * 8 + 2), fitted.entry(Pawn * 64 + 3 * 8 + 3) + 50);
-    for (int32_t feature = 0; feature < TableEntries; ++feature) EXPECT_GE(fitted.entry(feature), 1.0);
+    for (int32_t feature = 0; feature < TableEntries; ++feature)
+        EXPECT_GE(fitted.entry(feature), 1.0);
     // No position holds a queen: the queen's entries keep their values.
     EXPECT_DOUBLE_EQ(fitted.entry(Queen * 64 + 27), 100);
 }
