@@ -13,13 +13,6 @@ using namespace tarn::test;
 
 namespace {
 
-// Sets the position up and plays the moves, given as coordinate moves separated by blanks.
-void startGame(const std::string& fen, const std::string& moves) {
-    ASSERT_TRUE(setPosition(fen)) << fen;
-    std::istringstream words(moves);
-    for (std::string move; words >> move;) playMove(move);
-}
-
 // After each move, '1' when the position counts as drawn, else '0'.
 std::string drawnAfterEachMove(const std::string& fen, const std::string& moves) {
     EXPECT_TRUE(setPosition(fen)) << fen;
@@ -92,7 +85,7 @@ TEST(IsDrawn, CountsDownFiftyMoves) {
         {"clock at 99, a capture", "4k3/8/8/8/8/8/r3P3/R3K3 w - - 99 80", "a1a2", false},
     };
     for (const auto& row : rows) {
-        startGame(row.fen, row.moves);
+        EXPECT_TRUE(setUpAndPlay(row.fen, row.moves)) << row.fen;
         EXPECT_EQ(isDrawn(), row.drawn) << row.what;
     }
 }
@@ -120,7 +113,7 @@ TEST(IsDrawn, SeesLackOfMatingMaterialRightAfterACapture) {
         {"last move no capture", "4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", "c1b2", false},
     };
     for (const auto& row : rows) {
-        startGame(row.fen, row.move);
+        EXPECT_TRUE(setUpAndPlay(row.fen, row.move)) << row.fen;
         EXPECT_EQ(isDrawn(), row.drawn) << row.what;
     }
 }

@@ -2,7 +2,6 @@
 // goes on.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "engine/front/front.h"
@@ -12,13 +11,6 @@ using namespace tarn;
 using namespace tarn::test;
 
 namespace {
-
-// Sets the position up and plays the moves, given as coordinate moves separated by blanks.
-void startGame(const std::string& fen, const std::string& moves) {
-    ASSERT_TRUE(setPosition(fen)) << fen;
-    std::istringstream words(moves);
-    for (std::string move; words >> move;) playMove(move);
-}
 
 TEST(CheckGameEnd, WritesOneResultLineOrNothing) {
     const struct {
@@ -42,7 +34,7 @@ TEST(CheckGameEnd, WritesOneResultLineOrNothing) {
         {"game goes on", StartPosition, "e2e4", ""},
     };
     for (const auto& row : rows) {
-        startGame(row.fen, row.moves);
+        EXPECT_TRUE(setUpAndPlay(row.fen, row.moves)) << row.fen;
         CapturedOutput output;
         checkGameEnd(sideToMove());
         EXPECT_EQ(output.text(), row.output) << row.what;

@@ -37,6 +37,15 @@ inline void playMove(const std::string& move) {
                                             : Queen);
 }
 
+// Sets the position up and plays the moves, given as coordinate moves separated by blanks. Answers
+// whether the position could be set up; nothing is played when not.
+inline bool setUpAndPlay(const std::string& fen, const std::string& moves) {
+    if (!setPosition(fen)) return false;
+    std::istringstream words(moves);
+    for (std::string move; words >> move;) playMove(move);
+    return true;
+}
+
 // Everything written to standard output while it lives.
 class CapturedOutput {
 public:
