@@ -74,8 +74,9 @@ extern LoopState loopState;
 int runEngine(std::istream& in);
 
 // Writes "feature done=0", sets the per-side defaults and the file names, reads tarn.ini, loads
-// the data files, initialises the fixed tables and seeds the random generator. Ignores SIGINT, so
-// that an interface's interrupt never ends the engine.
+// the data files, initialises the fixed tables and seeds the random generator; then sets up the
+// game that "new" starts, the engine on Black. Ignores SIGINT, so that an interface's interrupt
+// never ends the engine.
 void startUp();
 
 // One pass of the main loop: the engine's turn when it is to move in a game in progress, otherwise

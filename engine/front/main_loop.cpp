@@ -35,6 +35,9 @@ void startUp() {
     initFixedTables();
     seedRandom(static_cast<uint32_t>(std::time(nullptr)));
     loopState = LoopState{};
+    // The state "new" gives: an interface may start its game without "new" (some send "force"
+    // and the moves, or a move alone, first).
+    setUpGame(NormalPosition);
 }
 
 bool runPass(std::istream& in) {

@@ -15,11 +15,12 @@ TEST(FrontMainLoop, ReadsCrLfLinesLikeLfLines) {
     const std::string expected =
         "feature done=0\n"
         "\n"
-        "Error (illegal command): e4\n"
+        "Error (ambiguous move): e5\n"
         "Error (command not legal now): undo\n"
-        "tellusererror Illegal position\n";
-    const std::string lines[] = {"bk",   "e4", "new", "undo", "setboard 8/8/8/8/8/8/8/8 w - - 0 1",
-                                 "quit", "e4"};
+        "tellusererror Illegal position\n"
+        "Error (illegal command): e4\n";
+    const std::string lines[] = {"bk", "e5",   "new", "undo", "setboard 8/8/8/8/8/8/8/8 w - - 0 1",
+                                 "e4", "quit", "e4"};
     std::string lf, crlf;
     for (const std::string& line : lines) {
         lf += line + "\n";
