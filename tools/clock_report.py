@@ -20,7 +20,10 @@ import argparse
 import re
 import sys
 
-LINE = re.compile(r"(\d+) ([<>])(first|second)\s*: (.*)")
+# Each write of xboard's is stamped, so a line it sent in pieces carries a stamp before each piece,
+# and a stamp whose write was empty may stand before another engine's:
+#   94460 >second: usermove 94460 >second: e2e4
+STAMP = re.compile(r"(\d+) ([<>])(first|second)\s*: ")
 # A move as xboard sends it to an engine: in coordinates or in SAN, with or without "usermove".
 SENT_MOVE = re.compile(r"(usermove )?([a-h][1-8][a-h][1-8][qrbn]?|[KQRBN]?[a-h]?[1-8]?x?[a-h][1-8]"
                        r"(=?[QRBN])?[+#]?|O-O(-O)?[+#]?)")
@@ -44,15 +47,18 @@ class Game:
         self.least = {who: base for who in ENGINES}
         self.thinking = {who: [] for who in ENGINES}
         self.result = None
+        self.started = False  # an engine was told to go, or moved
 
     def sent(self, who, time, text):
         self.last_sent[who] = time
+        self.started = self.started or text == "go"
         if not self.thinking[who] and SENT_MOVE.fullmatch(text):
             self.plies_before[who] += 1
 
     def moved(self, who, time):
         if who not in self.last_sent:
             return
+        self.started = True
         think = time - self.last_sent[who]
         self.thinking[who].append(think)
         self.clock[who] -= think
@@ -67,19 +73,33 @@ class Game:
         return any(self.thinking[who] for who in ENGINES)
 
 
+def protocol_line(line):
+    """(time, direction, engine, text) of a line xboard sent or received, or None: the pieces of
+    the last stamp's engine joined, the time that of the last stamp."""
+    stamps = list(STAMP.finditer(line))
+    if not stamps or stamps[0].start() != 0:
+        return None
+    last = stamps[-1]
+    pieces = [line[stamp.end():following.start() if following else len(line)]
+              for stamp, following in zip(stamps, stamps[1:] + [None])
+              if (stamp[2], stamp[3]) == (last[2], last[3])]
+    return int(last[1]), last[2], last[3], "".join(pieces)
+
+
 def read_games(lines, base, increment, moves_per_session):
-    """The games of the debug file, each ended by the "result" line xboard sends the engines."""
+    """The games of the debug file, each ended by the "result" line xboard sends the engines; a
+    game counts once it began, an engine told to go, even if neither engine moved in it."""
     games = []
     game = Game(base, increment, moves_per_session)
     for line in lines:
-        match = LINE.match(line.rstrip("\n"))
-        if not match:
+        parsed = protocol_line(line.rstrip("\n"))
+        if parsed is None:
             continue
-        time, direction, who, text = int(match[1]), match[2], match[3], match[4]
+        time, direction, who, text = parsed
         if direction == ">":
             if text.startswith("result"):
                 # xboard sends the result to both engines: the game ends at the first.
-                if game.played():
+                if game.started:
                     game.result = text[len("result"):].strip()
                     games.append(game)
                 game = Game(base, increment, moves_per_session)
