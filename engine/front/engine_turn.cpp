@@ -25,11 +25,18 @@ void playChosenMove(Side side) {
     playedMoves.push_back(writeMove(side));
 }
 
-// The search that tarn.ini chose. The full search listens to the interface while it thinks; after
-// "quit" it plays nothing.
+// The search that tarn.ini chose, listening to the interface while it thinks: the full search for
+// "?" and "quit", the classic one for "quit" only. After "quit", or at the end of the input, it
+// plays nothing.
 bool chooseSearchedMove(Side side) {
     const ThinkingBudget& budget = thinkingBudgets[side];
-    if (searchChoice.kind == SearchKind::Classic) return chooseMove(side, budget);
+    startThinking();
+    if (searchChoice.kind == SearchKind::Classic) {
+        stopWanted = endWantedNow;
+        const bool chosen = chooseMove(side, budget);
+        stopWanted = nullptr;
+        return chosen && !quitWhileThinking();
+    }
     const ThinkingChannel channel{loopState.post, moveWantedNow};
     return chooseFullMove(side, budget, channel) && !quitWhileThinking();
 }

@@ -45,7 +45,7 @@ bool runPass(std::istream& in) {
     game.ply = static_cast<int32_t>(game.history.size());
     if (loop.playing && game.sides[loop.sideToMove].engineSide == 1 && !loop.turnDeclined) {
         if (!takeEngineTurn(loop.sideToMove)) {
-            // "quit" came while the engine thought: the run ends at once.
+            // "quit" or the end of the input came while the engine thought: the run ends at once.
             if (quitWhileThinking()) return false;
             // Nothing was played: the position, and so its game end, are as before.
             loop.turnDeclined = true;

@@ -1,5 +1,6 @@
-// Listening while thinking: waiting lines are read without blocking, "?" and "quit" stop the
-// search, and the rest wait in a queue for the main loop.
+// Listening while thinking: waiting lines are read without blocking, "quit" and the end of the
+// input end the search, "?" hurries the full search, and the rest wait in a queue for the main
+// loop.
 #include "engine/front/thinking_input.h"
 
 #include <deque>
@@ -20,7 +21,10 @@ namespace {
 std::istream* input = nullptr;
 std::deque<Words> keptLines;
 bool inputEnded = false;
-bool quitRequested = false;
+// "quit" or the end of the input came while thinking.
+bool endRequested = false;
+// "?" came in the current search before any end: the move is played, and the end follows it.
+bool moveWantedFirst = false;
 
 // Standard input has bytes waiting, or its end: a read would not block.
 bool standardInputWaiting() {
@@ -46,7 +50,8 @@ void listenTo(std::istream& in) {
     input = &in;
     keptLines.clear();
     inputEnded = false;
-    quitRequested = false;
+    endRequested = false;
+    moveWantedFirst = false;
 }
 
 bool inputWaiting(std::istream& in) {
@@ -54,27 +59,44 @@ bool inputWaiting(std::istream& in) {
     return &in == &std::cin && standardInputWaiting();
 }
 
-bool moveWantedNow() {
+namespace {
+
+// Reads the lines that are waiting into the queue, without waiting for more, and stops at the
+// end of the input or after "quit". Answers whether one of them was "?", when `moveNow` drops
+// it; otherwise "?" is kept like any other line.
+bool readWaitingLines(bool moveNow) {
     bool wanted = false;
-    while (input && !inputEnded && !quitRequested && inputWaiting(*input)) {
+    while (input && !endRequested && inputWaiting(*input)) {
         const std::string line = readRawLine(*input);
         if (line.empty()) {
             // The main loop passes over empty lines; an empty read at the end is the input's end.
             if (!input->good()) {
-                inputEnded = true;
+                endRequested = true;
                 keptLines.emplace_back();
             }
             continue;
         }
         Words words = splitWords(line);
-        if (words[0] == MoveNowCommand) {
+        if (moveNow && words[0] == MoveNowCommand) {
             wanted = true;
+            moveWantedFirst = true;
             continue;
         }
-        if (words[0] == QuitCommand) quitRequested = wanted = true;
+        if (words[0] == QuitCommand) endRequested = true;
         keptLines.push_back(std::move(words));
     }
     return wanted;
+}
+
+}  // namespace
+
+bool moveWantedNow() { return readWaitingLines(true) || endRequested; }
+
+void startThinking() { moveWantedFirst = false; }
+
+bool endWantedNow() {
+    readWaitingLines(false);
+    return endRequested;
 }
 
 bool takeKeptLine(Words& words) {
@@ -84,6 +106,6 @@ bool takeKeptLine(Words& words) {
     return true;
 }
 
-bool quitWhileThinking() { return quitRequested; }
+bool quitWhileThinking() { return endRequested && !moveWantedFirst; }
 
 }  // namespace tarn

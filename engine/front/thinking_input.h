@@ -1,6 +1,7 @@
-// The lines that the interface sends while the full search thinks. "?" asks for the move at once
-// and "quit" for the end; every other line is kept and handled after the move, as if it had come
-// then. The classic search hears nothing: it reads only between moves.
+// The lines that the interface sends while the engine thinks. "quit" and the end of the input end
+// either search at once; "?" asks the full search for its move at once. Every other line is kept
+// and handled after the move, as if it had come then. The classic search hears only the end: its
+// tree and its moves are those of a search that hears nothing.
 #pragma once
 
 #include <istream>
@@ -12,15 +13,23 @@ namespace tarn {
 // The input the main loop reads, which the search listens to while it thinks.
 void listenTo(std::istream& in);
 
+// A search begins: "?" from an earlier search no longer counts.
+void startThinking();
+
 // Reads the lines that are waiting, without waiting for more; answers true when one of them was
-// "?" or "quit". The full search asks this where it checks the clock.
+// "?" or "quit", or the input has ended. The full search asks this where it checks the clock.
 bool moveWantedNow();
+
+// The same for the classic search, which "?" does not hurry: answers true only after "quit" or at
+// the end of the input, and keeps "?" with the other lines.
+bool endWantedNow();
 
 // Takes the oldest line kept while thinking into the words; false when none is kept. The end of
 // the input, met while thinking, is kept as an empty line.
 bool takeKeptLine(Words& words);
 
-// "quit" came while thinking: the engine plays no move, and the main loop ends on the kept line.
+// "quit" or the end of the input came while thinking, and no "?" before it: the engine plays no
+// move, and the run ends. After a "?" the move is played and the kept lines end the run in turn.
 bool quitWhileThinking();
 
 // Input is waiting: in the stream's buffer or, for standard input, in its pipe (poll on POSIX,

@@ -16,6 +16,7 @@ EngineClock engineClock;
 int32_t turnStart = 0;
 int32_t moveDeadline = 0;
 uint8_t deadlineActive = 0;
+bool (*stopWanted)() = nullptr;
 
 namespace {
 
@@ -28,6 +29,11 @@ constexpr int32_t ClockReadInterval = 256;
 int32_t clockSeen = 0;
 int32_t deadlineSeen = 0;
 int32_t questionsUntilClockRead = 0;
+// stopWanted is asked this often, in milliseconds of the program clock; its yes holds until the
+// next deadline is set.
+constexpr int32_t StopQuestionInterval = 10;
+int32_t nextStopQuestion = 0;
+bool stopSeen = false;
 
 constexpr int32_t LargestMoveTime = std::numeric_limits<int32_t>::max();
 
@@ -92,6 +98,7 @@ void setMoveDeadline(Side side, int32_t now) {
     int64_t deadline = int64_t{now} + thinkingBudgets[side].moveTime;
     if (engineClock.running) deadline = std::min(deadline, turnStart + clockAllowance(engineClock));
     moveDeadline = clampToProgramClock(deadline);
+    stopSeen = false;
 }
 
 void chargeEngineMove(int32_t now) {
@@ -112,8 +119,12 @@ bool timeIsUp() {
         questionsUntilClockRead = ClockReadInterval;
         deadlineSeen = moveDeadline;
         clockSeen = programClock();
+        if (stopWanted && clockSeen >= nextStopQuestion) {
+            nextStopQuestion = clockSeen + StopQuestionInterval;
+            stopSeen = stopSeen || stopWanted();
+        }
     }
-    return clockSeen >= moveDeadline;
+    return stopSeen || clockSeen >= moveDeadline;
 }
 
 void resetEngineClock() {
@@ -128,6 +139,9 @@ void resetTimeControl() {
     turnStart = 0;
     moveDeadline = 0;
     deadlineActive = 0;
+    stopWanted = nullptr;
+    nextStopQuestion = 0;
+    stopSeen = false;
 }
 
 void setTimeControl(const Words& words) {

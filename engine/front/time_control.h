@@ -82,6 +82,11 @@ int32_t programClock();
 // and under a running clock no later than turnStart plus the clock's allowance.
 void setMoveDeadline(Side side, int32_t now);
 
+// Asked while the deadline is active, when timeIsUp reads the clock and at most every 10 ms: true
+// ends the search as if its time were up. None by default; the engine's turn sets it while the
+// classic search thinks, so that "quit" and the end of the input reach it.
+extern bool (*stopWanted)();
+
 // True when the deadline is active and the program clock has reached it. Reads no clock while the
 // deadline is inactive, and otherwise only on the first call for a deadline and on every 256th
 // call, so the answer may come a few microseconds late.

@@ -278,8 +278,9 @@ TEST_F(EngineClockTest, ScriptedSessionsNeverRunOutOfTime) {
 }
 
 TEST_F(EngineClockTest, TheEnginesTurnBooksItsMoveOnTheClock) {
-    // A second with no fixed budget to speak of: the engine plays its first search at once.
-    const std::string output = test::runEngineOn("new\nlevel 0 0:01 0\ngo\nforce\nundo\nquit\n");
+    // A second with no fixed budget to speak of: the engine plays its first search at once. (No
+    // "quit": one waiting while the engine thinks would end the run without the move.)
+    const std::string output = test::runEngineOn("new\nlevel 0 0:01 0\ngo\nforce\nundo\n");
     EXPECT_EQ(output.rfind("feature done=0\nmove ", 0), 0u) << output;
     EXPECT_TRUE(engineClock.running);
     EXPECT_EQ(engineClock.movesMade, 1);  // and "undo" left it so
