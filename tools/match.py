@@ -8,38 +8,35 @@ by its own xboard on its own display in its own folders, several pairs at once. 
 then wins, draws and losses of the first player, its score and Elo difference with 95% intervals
 and the least time each engine had left after a move; optionally stops early by a sequential
 probability ratio test. All finished games go to one PGN file, from which a later run continues
-the match; the PGN files of several runs can be tallied together without playing.
+the match; the PGN files of several runs can be tallied together without playing. With
+--cluster the pairs are played by the workers of a Dask cluster instead.
 
-Needs the Debian packages xboard and xvfb, and polyglot for a UCI opponent. Standard library only.
+Needs the Debian packages xboard and xvfb, and polyglot for a UCI opponent; with --cluster,
+python3-distributed here and on the workers, the rest on the workers. Standard library only
+otherwise.
 """
 
 import argparse
 import math
 import os
 import re
-import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import threading
 import time
 
-import clock_report
+sys.dont_write_bytecode = True  # leaves no cache beside the tools
+
+from match_pair import VirtualDisplay, find_program, least_time_left, opening_of, play_pair, quote  # noqa: E402,F401
+from match_pgn import (FIRST_NAME, SECOND_NAME, count_openings, first_player_points,  # noqa: E402,F401
+                       game_tags, pair_of, read_pgn, split_games, with_tags)
+from match_stats import elo_interval_text, log_likelihood_ratio, summary  # noqa: E402,F401
+from match_tally import Tally, print_result  # noqa: E402
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_OPENINGS = os.path.join(TOOLS, "openings.pgn")
-EXTRA_PATH = ["/usr/games", "/usr/local/games"]
-FIRST_NAME, SECOND_NAME = "First", "Second"
-Z95 = 1.959963984540054  # the two-sided 95% quantile of the normal distribution
-SHORT_OF_TIME = 1000  # milliseconds left after a move under which a game is named
-
-
-# --- Finding programs and checking engine folders --------------------------------------------------
-
-def find_program(name):
-    """The full path of a program on the PATH or in the games folders, or None."""
-    return shutil.which(name, path=os.pathsep.join([os.environ.get("PATH", "")] + EXTRA_PATH))
+DASK_PYTHON = "/usr/bin/python3"  # Debian's, for which python3-distributed is installed
 
 
 def require_program(name, package):
@@ -75,372 +72,7 @@ def check_engine_folder(folder):
             sys.exit(f"match: engine folder {folder} lacks {name}, which its tarn.ini names")
 
 
-# --- Statistics --------------------------------------------------------------------------------------
-
-def elo_of_score(score):
-    """The logistic Elo difference of a score; infinite for a score of 0 or 1."""
-    if score <= 0:
-        return -math.inf
-    if score >= 1:
-        return math.inf
-    return -400 * math.log10(1 / score - 1) + 0.0  # + 0.0: an even score is +0, not -0
-
-
-def score_of_elo(elo):
-    return 1 / (1 + 10 ** (-elo / 400))
-
-
-def draw_factor(wins, draws, losses):
-    """The variance of a game's score under the trinomial distribution of the results over the
-    variance of a win-or-loss game of the same mean score: draws make a score less variable. One
-    more game, half won and half lost, keeps a match of only draws from passing for a certain one."""
-    wins, losses = wins + 0.5, losses + 0.5
-    games = wins + draws + losses
-    score = (wins + draws / 2) / games
-    return ((wins + draws / 4) / games - score * score) / (score * (1 - score))
-
-
-def score_interval(wins, draws, losses, z=Z95):
-    """The Wilson score interval of the score, the games counted as many win-or-loss games as
-    have the same variance. It stays inside [0, 1], touching an end only for a clean sweep, and
-    matches the normal approximation of the trinomial variance for large samples."""
-    games = wins + draws + losses
-    score = (wins + draws / 2) / games
-    effective = games / draw_factor(wins, draws, losses)
-    spread = z * z / effective
-    centre = (score + spread / 2) / (1 + spread)
-    half = z * math.sqrt(score * (1 - score) / effective + spread / (4 * effective)) / (1 + spread)
-    low = 0.0 if score == 0 else max(centre - half, 0.0)
-    high = 1.0 if score == 1 else min(centre + half, 1.0)
-    return low, high
-
-
-def summary(wins, draws, losses):
-    """Score and Elo with their 95% intervals; an Elo bound is infinite where the score's is 0 or 1."""
-    score = (wins + draws / 2) / (wins + draws + losses)
-    low, high = score_interval(wins, draws, losses)
-    return score, low, high, elo_of_score(score), elo_of_score(low), elo_of_score(high)
-
-
-def elo_interval_text(low, high, decimals):
-    """'[-12, +30]', or '< -127' and '> +127' where a bound is infinite."""
-    if low == -math.inf:
-        return f"< {high:+.{decimals}f}"
-    if high == math.inf:
-        return f"> {low:+.{decimals}f}"
-    return f"[{low:+.{decimals}f}, {high:+.{decimals}f}]"
-
-
-def log_likelihood_ratio(wins, draws, losses, elo0, elo1):
-    """The normal approximation of the generalised SPRT's log-likelihood ratio of H1 against H0."""
-    games = wins + draws + losses
-    if games == 0 or wins + losses == 0 or (wins == 0 and draws == 0) or (losses == 0 and draws == 0):
-        return 0.0
-    score = (wins + draws / 2) / games
-    variance = (wins * (1 - score) ** 2 + draws * (0.5 - score) ** 2 + losses * score ** 2) / games
-    s0, s1 = score_of_elo(elo0), score_of_elo(elo1)
-    return games * (s1 - s0) * (2 * score - s0 - s1) / (2 * variance)
-
-
-# --- PGN -----------------------------------------------------------------------------------------------
-
-def split_games(text):
-    """The game records of a PGN text, each from its first tag to the line before the next game."""
-    games, current, in_moves = [], [], False
-    for line in text.splitlines():
-        if line.startswith("[") and in_moves:
-            games.append("\n".join(current).strip() + "\n")
-            current, in_moves = [], False
-        if line.strip() and not line.startswith("["):
-            in_moves = True
-        current.append(line)
-    if current and "".join(current).strip():
-        games.append("\n".join(current).strip() + "\n")
-    return games
-
-
-TAG = re.compile(r'^\[(\w+) "(.*)"\]$')
-
-
-def game_tags(record):
-    return dict(re.findall(r'^\[(\w+) "(.*)"\]', record, re.MULTILINE))
-
-
-def with_tags(record, tags):
-    """The record with the given tags set: a tag it has takes the new value, others follow its last."""
-    lines = record.rstrip("\n").split("\n")
-    end = 0
-    while end < len(lines) and TAG.match(lines[end]):
-        end += 1
-    for name, value in tags:
-        line = f'[{name} "{value}"]'
-        for index in range(end):
-            if TAG.match(lines[index])[1] == name:
-                lines[index] = line
-                break
-        else:
-            lines.insert(end, line)
-            end += 1
-    return "\n".join(lines) + "\n"
-
-
-def first_player_points(record):
-    """1, 0.5 or 0 for the first player, or None for an unfinished game."""
-    tags = game_tags(record)
-    result = tags.get("Result", "*")
-    white_points = {"1-0": 1.0, "1/2-1/2": 0.5, "0-1": 0.0}.get(result)
-    # A record cut short while xboard wrote it lacks the result after its moves.
-    if white_points is None or not record.rstrip().endswith(result):
-        return None
-    return white_points if tags.get("White") == FIRST_NAME else 1 - white_points
-
-
-def pair_of(record):
-    """The game pair of a record the runner wrote, from its round "PAIR.GAME", or None."""
-    match = re.fullmatch(r"(\d+)\.[12]", game_tags(record).get("Round", ""))
-    return int(match[1]) if match else None
-
-
-def read_pgn(path):
-    if not os.path.isfile(path):
-        sys.exit(f"match: PGN file {path} does not exist")
-    with open(path, encoding="latin-1") as pgn:
-        return split_games(pgn.read())
-
-
-def count_openings(path):
-    with open(path, encoding="latin-1") as pgn:
-        return len(split_games(pgn.read()))
-
-
-# --- One game pair -------------------------------------------------------------------------------------
-
-class VirtualDisplay:
-    """An Xvfb server on a display number of its own choosing."""
-
-    def __init__(self, xvfb):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            [xvfb, "-displayfd", str(write_end), "-screen", "0", "800x600x16", "-nolisten", "tcp"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as reader:
-            number = reader.readline().strip()
-        if not number:
-            self.process.kill()
-            sys.exit("match: Xvfb did not start")
-        self.name = ":" + number
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait()
-
-
-def xboard_command(options, pair_dir, opening_index):
-    first = os.path.join(pair_dir, "first")
-    command = [options.xboard,
-               "-fcp", "./tarnplay", "-fd", first, "-fn", FIRST_NAME,
-               "-sn", SECOND_NAME,
-               "-firstComputerString", "", "-secondComputerString", "",
-               "-mg", "2", "-lgf", options.openings, "-lgi", str(opening_index),
-               "-sgf", os.path.join(pair_dir, "games.pgn"),
-               "-xponder", "-autoCallFlag", "true", "-matchPause", "1000",
-               "-saveSettingsOnExit", "false", "-xexit", "-noGUI",
-               "-debug", "-nameOfDebugFile", os.path.join(pair_dir, "xboard.debug")]
-    if options.second_dir:
-        command += ["-scp", "./tarnplay", "-sd", os.path.join(pair_dir, "second")]
-    elif options.uci:
-        polyglot = [options.polyglot, "-noini", "-ec", options.uci, "-ed", pair_dir,
-                    "-log", "false", "-pg", "Book=false"]
-        for setting in options.uci_option:
-            polyglot += ["-uci", setting]
-        # xboard interrupts a new engine before it has read its features, and polyglot would
-        # quit on that signal: a shell that ignores it stands between them.
-        inner = "trap '' INT; " + " ".join(quote(word) for word in polyglot)
-        command += ["-scp", "sh -c " + double_quote(inner), "-sd", pair_dir]
-    else:
-        command += ["-scp", options.xboard_engine, "-sd", pair_dir]
-    if options.st:
-        command += ["-st", minutes_seconds(options.st)]
-    else:
-        command += ["-tc", minutes_seconds(options.base), "-mps", str(options.moves)]
-        if options.increment is not None:
-            command += ["-inc", f"{options.increment:g}"]
-    return command
-
-
-def quote(word):
-    return word if re.fullmatch(r"[\w./=:,+-]+", word) else "'" + word.replace("'", "'\\''") + "'"
-
-
-def double_quote(text):
-    """The text as one double-quoted word of an xboard engine command."""
-    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
-
-
-def minutes_seconds(seconds):
-    minutes, rest = divmod(seconds, 60)
-    return f"{int(minutes)}:{rest:g}" if rest else f"{int(minutes)}"
-
-
-def pair_time_limit(options):
-    """Seconds after which a game pair counts as hung: two long games at the full clock."""
-    per_move = options.st if options.st else options.base / options.moves + (options.increment or 0)
-    return 2 * 2 * 300 * per_move + 120
-
-
-def opening_of(options, pair):
-    """The opening line, counted from 1, of a game pair: pair 1 takes the first opening."""
-    return (options.first_opening - 1 + pair - 1) % options.opening_count + 1
-
-
-def least_time_left(options, debug_file):
-    """For each game of the debug file that ended, the least milliseconds each engine, by its
-    name, had left after a move, as the clock report counts them: under -st, a move's time less
-    the longest thinking."""
-    if not os.path.exists(debug_file):
-        return []
-    if options.st:
-        base, increment, moves = options.st * 1000, 0, 0
-    else:
-        base = round(options.base * 1000)
-        increment = round(options.increment * 1000) if options.increment is not None else 0
-        moves = 0 if options.increment is not None else options.moves
-    with open(debug_file, errors="replace") as lines:
-        games = clock_report.read_games(lines, base, increment, moves)
-    figures = []
-    for game in games:
-        if game.result is None:
-            continue  # the game in play when xboard was stopped
-        least = {}
-        for who, name in (("first", FIRST_NAME), ("second", SECOND_NAME)):
-            if game.thinking[who]:
-                least[name] = base - max(game.thinking[who]) if options.st else game.least[who]
-        figures.append(least)
-    return figures
-
-
-def play_pair(options, display, pair, stop):
-    """Plays one game pair. Answers its game records, each with the runner's tags (the round
-    "PAIR.GAME", the opening and the least time each engine had left), and the number of games
-    left out because xboard was stopped in one."""
-    pair_dir = os.path.join(options.work, f"pair-{pair:04d}")
-    home = os.path.join(pair_dir, "home")
-    os.makedirs(home)
-    shutil.copytree(options.first_dir, os.path.join(pair_dir, "first"))
-    if options.second_dir:
-        shutil.copytree(options.second_dir, os.path.join(pair_dir, "second"))
-    opening = opening_of(options, pair)
-    env = dict(os.environ, DISPLAY=display.name, HOME=home,
-               PATH=os.pathsep.join([os.environ.get("PATH", "")] + EXTRA_PATH))
-    stopped = False
-    with open(os.path.join(pair_dir, "xboard.log"), "w") as log:
-        process = subprocess.Popen(xboard_command(options, pair_dir, opening), cwd=pair_dir,
-                                   env=env, stdout=log, stderr=subprocess.STDOUT,
-                                   start_new_session=True)
-        deadline = time.monotonic() + pair_time_limit(options)
-        while process.poll() is None:
-            if stop.is_set() or time.monotonic() > deadline:
-                os.killpg(process.pid, signal.SIGKILL)
-                process.wait()
-                stopped = True
-                if not stop.is_set():
-                    print(f"match: pair {pair} hung and was stopped", flush=True)
-                break
-            time.sleep(0.2)
-    games_file = os.path.join(pair_dir, "games.pgn")
-    records = []
-    if os.path.exists(games_file):
-        with open(games_file, encoding="latin-1") as pgn:
-            records = split_games(pgn.read())
-    debug_file = os.path.join(pair_dir, "xboard.debug")
-    figures = least_time_left(options, debug_file)
-    if not options.debug and os.path.exists(debug_file):
-        os.remove(debug_file)
-    if len(figures) != len(records):
-        figures = [{}] * len(records)  # games and log disagree: no clock figures
-    labelled = []
-    for game, (record, least) in enumerate(zip(records, figures), 1):
-        tags = [("Round", f"{pair}.{game}"), ("OpeningNumber", str(opening))]
-        tags += [(name + "LeastTime", f"{least[name] / 1000:.3f}") for name in sorted(least)]
-        labelled.append(with_tags(record, tags))
-    # Stopped, xboard leaves out the game it was playing; the pair's next game never began.
-    return labelled, 1 if stopped and len(records) < 2 else 0
-
-
 # --- The match -----------------------------------------------------------------------------------------
-
-class Tally:
-    """The finished games of a match: the first player's results and the engines' clock figures."""
-
-    def __init__(self, options):
-        self.options = options
-        self.lock = threading.Lock()
-        self.wins = self.draws = self.losses = self.unfinished = 0
-        self.least = {}  # engine name: (milliseconds, round) of the least time left after a move
-        self.short_of_time = []  # (round, engine name, milliseconds) under SHORT_OF_TIME
-        self.sprt_verdict = None
-
-    def count(self, record):
-        """Counts one game record; answers whether it was a finished game."""
-        points = first_player_points(record)
-        if points is None:
-            self.unfinished += 1
-            return False
-        if points == 1:
-            self.wins += 1
-        elif points == 0:
-            self.losses += 1
-        else:
-            self.draws += 1
-        tags = game_tags(record)
-        game = tags.get("Round", "?")
-        for name in (FIRST_NAME, SECOND_NAME):
-            try:
-                left = round(float(tags[name + "LeastTime"]) * 1000)
-            except (KeyError, ValueError):
-                continue
-            if name not in self.least or left < self.least[name][0]:
-                self.least[name] = (left, game)
-            if left < SHORT_OF_TIME:
-                self.short_of_time.append((game, name, left))
-        return True
-
-    def add(self, records, left_out, pgn_out):
-        with self.lock:
-            self.unfinished += left_out
-            finished = [record for record in records if self.count(record)]
-            for record in finished:
-                pgn_out.write(record + "\n")
-            pgn_out.flush()
-            if finished:
-                self.report_progress()
-                self.test_sprt()
-
-    def games(self):
-        return self.wins + self.draws + self.losses
-
-    def report_progress(self):
-        games = self.games()
-        if games == 0:
-            return
-        score, low, high, elo, elo_low, elo_high = summary(self.wins, self.draws, self.losses)
-        line = (f"games {games}/{self.options.games}  +{self.wins} ={self.draws} -{self.losses}"
-                f"  score {score:.3f}  Elo {elo:+.0f} {elo_interval_text(elo_low, elo_high, 0)}")
-        if self.options.sprt:
-            llr = log_likelihood_ratio(self.wins, self.draws, self.losses, *self.options.sprt)
-            line += f"  LLR {llr:+.2f} ({self.options.sprt_low:+.2f}, {self.options.sprt_high:+.2f})"
-        print(line, flush=True)
-
-    def test_sprt(self):
-        if not self.options.sprt or self.sprt_verdict:
-            return
-        llr = log_likelihood_ratio(self.wins, self.draws, self.losses, *self.options.sprt)
-        if llr >= self.options.sprt_high:
-            self.sprt_verdict = "H1 accepted"
-        elif llr <= self.options.sprt_low:
-            self.sprt_verdict = "H0 accepted"
-
 
 def run_match(options, tally, pairs):
     """Plays the given game pairs, several at once, adding their finished games to the tally."""
@@ -460,17 +92,13 @@ def run_match(options, tally, pairs):
                 # A pair stopped part-way answers the games it finished: they count.
                 records, left_out = play_pair(options, display, pair, stop)
                 tally.add(records, left_out, pgn_out)
-                if tally.sprt_verdict:
+                if tally.stopping():
                     stop.set()
         finally:
             display.close()
 
-    plan = (f"{len(pairs) * 2} games, {options.concurrency} at once, {describe_time(options)}; "
-            f"work folder {options.work}")
-    if options.resume:
-        plan = (f"continues {options.resume} after its {tally.games()} finished games, "
-                f"from opening {opening_of(options, pairs[0])}: " + plan)
-    print("match: " + plan, flush=True)
+    print("match: " + match_plan(options, tally, pairs, f"{options.concurrency} at once, "),
+          flush=True)
     with open(options.pgn, "a" if options.append else "w", encoding="latin-1") as pgn_out:
         threads = [threading.Thread(target=worker, args=(pgn_out,), daemon=True)
                    for _ in range(min(options.concurrency, len(pairs)))]
@@ -488,59 +116,34 @@ def run_match(options, tally, pairs):
                 time.sleep(0.2)
 
 
+def match_plan(options, tally, pairs, at_once=""):
+    plan = f"{len(pairs) * 2} games, {at_once}{describe_time(options)}; work folder {options.work}"
+    if options.resume:
+        plan = (f"continues {options.resume} after its {tally.games()} finished games, "
+                f"from opening {opening_of(options, pairs[0])}: " + plan)
+    return plan
+
+
+def cluster_match():
+    """The module that plays a match on a Dask cluster. Where this Python lacks Dask and Debian's
+    has it, the runner starts again in Debian's."""
+    try:
+        import match_cluster
+    except ImportError:
+        here = os.path.realpath(sys.executable)
+        if os.path.exists(DASK_PYTHON) and here != os.path.realpath(DASK_PYTHON):
+            sys.stdout.flush()
+            os.execv(DASK_PYTHON, [DASK_PYTHON, os.path.abspath(__file__)] + sys.argv[1:])
+        sys.exit("match: --cluster needs Dask: install the Debian package python3-distributed")
+    return match_cluster
+
+
 def describe_time(options):
     if options.st:
         return f"{options.st:g} s a move"
     if options.increment is not None:
         return f"{options.base:g} s + {options.increment:g} s a move"
     return f"{options.moves} moves in {options.base:g} s"
-
-
-def print_result(tally, options):
-    games = tally.games()
-    print()
-    if tally.unfinished:
-        print(f"unfinished games left out: {tally.unfinished}")
-    if games == 0:
-        print("no finished games")
-        return
-    score, low, high, elo, elo_low, elo_high = summary(tally.wins, tally.draws, tally.losses)
-    print(f"games {games}: wins {tally.wins}, draws {tally.draws}, losses {tally.losses}"
-          " (of the first player)")
-    print(f"score {score:.3f}  95% interval [{low:.3f}, {high:.3f}]")
-    print(f"Elo difference {elo:+.1f}  95% interval {elo_interval_text(elo_low, elo_high, 1)}")
-    if options.sprt:
-        llr = log_likelihood_ratio(tally.wins, tally.draws, tally.losses, *options.sprt)
-        verdict = tally.sprt_verdict or "no decision"
-        print(f"SPRT Elo0 {options.sprt[0]:g}, Elo1 {options.sprt[1]:g}: LLR {llr:+.2f}"
-              f" (bounds {options.sprt_low:+.2f}, {options.sprt_high:+.2f}): {verdict}")
-    print_clock_figures(tally)
-    if not options.summarise:
-        print(f"games written to {options.pgn}")
-
-
-def round_order(game):
-    """A sort key of rounds "PAIR.GAME" in the order they were played; others after them."""
-    numbers = re.fullmatch(r"(\d+)\.(\d+)", game)
-    return (0, int(numbers[1]), int(numbers[2])) if numbers else (1, 0, 0)
-
-
-def print_clock_figures(tally):
-    if not tally.least:
-        print("least time left after a move: not known (the games carry no clock figures)")
-        return
-    print("least time left after a move: " + ", ".join(
-        f"{name} {tally.least[name][0] / 1000:.3f} s (game {tally.least[name][1]})"
-        for name in (FIRST_NAME, SECOND_NAME) if name in tally.least))
-    if not tally.short_of_time:
-        print(f"games with under {SHORT_OF_TIME / 1000:g} s left after a move: none")
-        return
-    shown = 10
-    in_order = sorted(tally.short_of_time, key=lambda figure: round_order(figure[0]))
-    games = ", ".join(f"{game} ({name} {left / 1000:.3f} s)" for game, name, left in in_order[:shown])
-    more = len(tally.short_of_time) - shown
-    print(f"games with under {SHORT_OF_TIME / 1000:g} s left after a move: "
-          f"{len(tally.short_of_time)}: {games}" + (f" and {more} more" if more > 0 else ""))
 
 
 # --- Continuing a match ----------------------------------------------------------------------------------
@@ -625,6 +228,9 @@ def parse_arguments(argv):
     parser.add_argument("--work", help="folder for the games' files (default: a new temporary one)")
     parser.add_argument("--debug", action="store_true",
                         help="keep xboard's debug log of every pair in its work folder")
+    parser.add_argument("--cluster", metavar="ADDRESS",
+                        help="play the pairs on the workers of the Dask scheduler at this "
+                             "address, such as tcp://scheduler-host:8786, not here")
     options = parser.parse_args(argv)
 
     if options.sprt:
@@ -642,6 +248,8 @@ def parse_arguments(argv):
             sys.exit("match: --summarise tallies PGN files and plays no games: "
                      "give it no engines, --resume or --first-opening")
         return options
+    if options.cluster and options.summarise:
+        sys.exit("match: --summarise tallies PGN files and plays no games: give it no --cluster")
     if options.first is None:
         parser.error("the engine folder of the first player is required")
     if not opponent:
@@ -654,13 +262,17 @@ def parse_arguments(argv):
     if options.games < 1 or options.concurrency < 1:
         sys.exit("match: --games and --concurrency must be at least 1")
 
-    options.xboard = require_program("xboard", "xboard")
-    options.xvfb = require_program("Xvfb", "xvfb")
+    # On a cluster the workers find the programs, and a worker that lacks one says so.
+    if not options.cluster:
+        options.xboard = require_program("xboard", "xboard")
+        options.xvfb = require_program("Xvfb", "xvfb")
     check_engine_folder(options.first)
     options.first_dir = os.path.abspath(options.first)
     if options.second_dir:
         check_engine_folder(options.second_dir)
         options.second_dir = os.path.abspath(options.second_dir)
+    elif options.cluster:
+        pass
     elif options.uci:
         options.polyglot = require_program("polyglot", "polyglot")
         options.uci = require_program(options.uci, f"that provides {options.uci}")
@@ -722,7 +334,10 @@ def main(argv):
     # A stop request ends the match as Ctrl-C does: the games in play are stopped with their
     # xboards, which run in sessions of their own and would otherwise outlive the runner.
     signal.signal(signal.SIGTERM, signal.default_int_handler)
-    run_match(options, tally, pairs)
+    if options.cluster:
+        cluster_match().run_cluster_match(options, tally, pairs, match_plan(options, tally, pairs))
+    else:
+        run_match(options, tally, pairs)
     print_result(tally, options)
 
 

@@ -17,6 +17,7 @@ import unittest
 sys.dont_write_bytecode = True  # leaves no cache beside the tools
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import match  # noqa: E402
+import match_stats  # noqa: E402
 
 
 class Statistics(unittest.TestCase):
@@ -32,11 +33,11 @@ class Statistics(unittest.TestCase):
             (7, 1, 0, 0.9375, (0.6590, 0.9915), "[+114.5, +826.4]"),
         ]
         for wins, draws, losses, score, interval, elo_text in cases:
-            result = match.summary(wins, draws, losses)
+            result = match_stats.summary(wins, draws, losses)
             self.assertAlmostEqual(result[0], score, msg=(wins, draws, losses))
             self.assertAlmostEqual(result[1], interval[0], places=4, msg=(wins, draws, losses))
             self.assertAlmostEqual(result[2], interval[1], places=4, msg=(wins, draws, losses))
-            self.assertEqual(match.elo_interval_text(result[4], result[5], 1), elo_text)
+            self.assertEqual(match_stats.elo_interval_text(result[4], result[5], 1), elo_text)
 
     def test_large_samples_match_the_normal_approximation(self):
         for wins, draws, losses in [(6000, 2000, 2000), (3000, 4000, 3000), (5000, 0, 95000)]:
@@ -44,21 +45,21 @@ class Statistics(unittest.TestCase):
             score = (wins + draws / 2) / games
             variance = (wins * (1 - score) ** 2 + draws * (0.5 - score) ** 2
                         + losses * score ** 2) / games
-            margin = match.Z95 * (variance / games) ** 0.5
-            low, high = match.score_interval(wins, draws, losses)
+            margin = match_stats.Z95 * (variance / games) ** 0.5
+            low, high = match_stats.score_interval(wins, draws, losses)
             self.assertAlmostEqual(low, score - margin, delta=margin / 50, msg=(wins, draws, losses))
             self.assertAlmostEqual(high, score + margin, delta=margin / 50, msg=(wins, draws, losses))
         # 60 of 100 with 20 draws: the trinomial margin is 1.96 * sqrt(0.16 / 100) = 0.0784.
-        low, high = match.score_interval(60, 20, 20)
+        low, high = match_stats.score_interval(60, 20, 20)
         self.assertAlmostEqual(high - low, 2 * 0.0784, delta=0.005)
 
     def test_an_even_score_is_zero_elo(self):
-        self.assertAlmostEqual(match.summary(10, 10, 10)[3], 0.0)
-        self.assertEqual(f"{match.summary(10, 10, 10)[3]:+.1f}", "+0.0")
+        self.assertAlmostEqual(match_stats.summary(10, 10, 10)[3], 0.0)
+        self.assertEqual(f"{match_stats.summary(10, 10, 10)[3]:+.1f}", "+0.0")
 
     def test_a_clean_sweep_is_infinitely_many_elo(self):
-        self.assertEqual(match.summary(0, 0, 5)[3], float("-inf"))
-        self.assertEqual(f"{match.summary(5, 0, 0)[3]:+.0f}", "+inf")
+        self.assertEqual(match_stats.summary(0, 0, 5)[3], float("-inf"))
+        self.assertEqual(f"{match_stats.summary(5, 0, 0)[3]:+.0f}", "+inf")
 
     def test_the_likelihood_ratio_leans_to_the_hypothesis_nearer_the_score(self):
         cases = [  # (wins, draws, losses, sign of the ratio for H0 0 Elo against H1 +20)
@@ -66,9 +67,9 @@ class Statistics(unittest.TestCase):
             (30, 20, 50, -1),
         ]
         for wins, draws, losses, sign in cases:
-            llr = match.log_likelihood_ratio(wins, draws, losses, 0, 20)
+            llr = match_stats.log_likelihood_ratio(wins, draws, losses, 0, 20)
             self.assertEqual(llr > 0, sign > 0, (wins, draws, losses))
-        self.assertEqual(match.log_likelihood_ratio(0, 0, 0, 0, 20), 0.0)
+        self.assertEqual(match_stats.log_likelihood_ratio(0, 0, 0, 0, 20), 0.0)
 
 
 class GameRecords(unittest.TestCase):
