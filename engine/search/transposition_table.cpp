@@ -3,7 +3,8 @@
 #include "engine/search/transposition_table.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstdlib>
+#include <cstring>
 
 namespace tarn {
 
@@ -16,16 +17,27 @@ struct Bucket {
     TableEntry latest;   // replaced by every result the first entry does not take
 };
 
-std::vector<Bucket> buckets(1);
+// An entry of all zero bytes is empty (NoBound), so the table is allocated zeroed: the system
+// hands out pages of zeros and backs each with memory only when the search first touches it, so
+// that sizing even the largest table costs the start-up nothing. Before the first sizing the
+// table is one bucket of its own.
+Bucket firstBucket[1];
+Bucket* buckets = firstBucket;
+uint64_t bucketCount = 1;
 uint64_t bucketMask = 0;
 uint8_t generation = 0;
+
+// Zeroed buckets of the count, or nullptr when the system has not that much memory.
+Bucket* allocateBuckets(uint64_t count) {
+    return static_cast<Bucket*>(std::calloc(count, sizeof(Bucket)));
+}
 
 Bucket& bucketOf(uint64_t key) { return buckets[key & bucketMask]; }
 
 void fill(TableEntry& entry, uint64_t key, int32_t depth, int32_t score, Bound bound,
           const Move* move) {
     // A result without a move keeps the move stored earlier for the same position.
-    const bool keepMove = !move && entry.key == key;
+    const bool keepMove = !move && entry.key == key && entry.bound != NoBound;
     entry.key = key;
     entry.score = static_cast<int16_t>(score);
     entry.depth = static_cast<int8_t>(std::clamp(depth, 0, 127));
@@ -45,16 +57,27 @@ void resizeTable(int32_t megabytes) {
         int64_t{std::clamp(megabytes, SmallestTableMegabytes, LargestTableMegabytes)} << 20;
     uint64_t count = 1;
     while (static_cast<int64_t>(count * 2 * sizeof(Bucket)) <= bytes) count *= 2;
-    if (buckets.size() != count) {
-        buckets.assign(count, Bucket{});
-        buckets.shrink_to_fit();
+    if (count == bucketCount) {
+        clearTable();
+        return;
     }
-    bucketMask = count - 1;
+    if (buckets != firstBucket) std::free(buckets);
+    buckets = firstBucket;
+    bucketCount = 1;
     clearTable();
+    // Where the system cannot give the size asked for, the largest it can give.
+    for (; count > 1; count /= 2) {
+        if (Bucket* allocated = allocateBuckets(count)) {
+            buckets = allocated;
+            bucketCount = count;
+            break;
+        }
+    }
+    bucketMask = bucketCount - 1;
 }
 
 void clearTable() {
-    std::fill(buckets.begin(), buckets.end(), Bucket{});
+    std::memset(static_cast<void*>(buckets), 0, bucketCount * sizeof(Bucket));
     generation = 0;
 }
 

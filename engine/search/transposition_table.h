@@ -30,8 +30,10 @@ constexpr int32_t DefaultTableMegabytes = 16;
 constexpr int32_t SmallestTableMegabytes = 1;
 constexpr int32_t LargestTableMegabytes = 1024;
 
-// Gives the table the size in MiB (clamped to the range above) and empties it. Allocates; called
-// before a search, never during one.
+// Gives the table the size in MiB (clamped to the range above, and halved until the system can
+// give it) and empties it. Allocates it zeroed, which costs no time whatever the size: the system
+// backs its pages with memory as the search first touches them. Called before a search, never
+// during one.
 void resizeTable(int32_t megabytes);
 
 // Forgets every entry; the table keeps its size.

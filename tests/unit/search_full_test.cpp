@@ -255,6 +255,23 @@ TEST(TranspositionTable, KeepsTheDeepestResultAndGivesOlderSearchesWay) {
     resizeTable(DefaultTableMegabytes);
 }
 
+TEST(TranspositionTable, StartsEmptyAtEverySize) {
+    // A zeroed table holds no entry, and a resize to the same size or another one forgets all.
+    const Move move{3, {2, 4}, Queen};
+    for (const int32_t megabytes : {2, 2, 1, 4, DefaultTableMegabytes}) {
+        resizeTable(megabytes);
+        for (uint64_t key : {uint64_t{0}, uint64_t{1}, uint64_t{12345}, ~uint64_t{0}}) {
+            EXPECT_EQ(probeTable(key), nullptr) << megabytes << " MiB, key " << key;
+            storeInTable(key, 4, 9, LowerBound, nullptr);
+            ASSERT_NE(probeTable(key), nullptr);
+            Move stored;
+            EXPECT_FALSE(tableMove(*probeTable(key), stored)) << "no move was stored";
+            storeInTable(key, 5, 9, ExactBound, &move);
+        }
+    }
+    resizeTable(DefaultTableMegabytes);
+}
+
 TEST(TranspositionTable, KeepsMateScoresTrueAtAnyHeight) {
     // A mate found 3 plies below a node at height 5 is stored as 3 plies from that node.
     const int32_t mateAtHeight8 = MateScore - 8;
