@@ -20,7 +20,6 @@ uint64_t countBelow(Piece& piece, int32_t depth) {
 
 uint64_t perftNode(Side side, int32_t depth, bool inCheck) {
     uint64_t nodes = 0;
-    refreshCastlingLimits();
     const SideState& range = game.sides[side];
     for (int32_t slot = range.firstPiece; slot <= range.lastPiece; ++slot) {
         Piece& piece = game.pieces[slot];
@@ -40,7 +39,6 @@ uint64_t perftNode(Side side, int32_t depth, bool inCheck) {
                 nodes += countBelow(piece, depth);
                 takeBack(piece);
             }
-            refreshCastlingLimits();
         }
     }
     return nodes;

@@ -33,7 +33,6 @@ bool tryEveryMove(Side side) {
             }
             --game.ply;
             takeBack(piece);
-            refreshCastlingLimits();
             fuzz::require(fuzz::positionSnapshot() == before,
                           "taking a move back changed the position");
         }

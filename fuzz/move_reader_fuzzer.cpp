@@ -31,12 +31,8 @@ bool sameMove(const HistoryEntry& a, const HistoryEntry& b) {
            a.capturedRef == b.capturedRef && a.savedFifty == b.savedFifty;
 }
 
-// Readies the game for the next move text as the front end does: the ply at the number of moves,
-// the castling limits refreshed.
-void prepareForMove() {
-    game.ply = static_cast<int32_t>(game.history.size());
-    refreshCastlingLimits();
-}
+// Readies the game for the next move text as the front end does: the ply at the number of moves.
+void prepareForMove() { game.ply = static_cast<int32_t>(game.history.size()); }
 
 void takeBackLastMove() { takeBack(*pieceAt(game.history.back().after.square())); }
 

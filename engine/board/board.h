@@ -70,6 +70,9 @@ struct SideState {
 // Per side, indexed by Side: the sum of the piece-square values of its pieces on the board.
 using Worth = std::array<int64_t, 2>;
 
+// Both sides' castling limits, White's then Black's, each the king's wing then the queen's.
+using CastlingLimits = std::array<int32_t, 4>;
+
 struct HistoryEntry {
     Piece captured;
     Piece* capturedRef = nullptr;
@@ -78,6 +81,11 @@ struct HistoryEntry {
     int32_t savedFifty = 100;
     Worth savedWorth{};
     uint64_t savedKey = 0;
+    // The castling limits just before the move, kept for a move that can lower them (a king's
+    // move, a rook's, the capture of a rook): taking it back restores them, so that a right lost
+    // by a move tried and taken back is held again.
+    bool limitsSaved = false;
+    CastlingLimits savedLimits;  // read only when limitsSaved
 
     HistoryEntry() = default;
     // The entry of a move about to be made by the piece: nothing captured yet.
@@ -91,6 +99,7 @@ struct Move {
     int32_t pieceIndex = 0;
     Square target = NoSquare;
     PieceKind promotion = NoPiece;
+    friend constexpr bool operator==(const Move&, const Move&) = default;
 };
 
 struct GameState {
@@ -268,12 +277,28 @@ void makeMove(Piece& piece);
 // nothing for any other piece.
 void setPromotionKind(Piece& piece, PieceKind kind);
 
-// Undoes the last history entry, which must be this piece's move.
+// Undoes the last history entry, which must be this piece's move: everything the move changed,
+// the castling limits included, is as it was before it.
 void takeBack(Piece& piece);
 
-// Raises every castling limit that equals the current ply, so that a right lost by a move since
-// taken back is held again.
-void refreshCastlingLimits();
+// Makes the move when it is legal, given whether its side is in check now: a promoting pawn gets
+// the move's kind. When the move leaves the mover's king attacked it is taken back at once and
+// the answer is false.
+bool makeMoveIfLegal(const Move& move, bool inCheck);
+
+// Takes back the move, the last one made.
+inline void takeBackMove(const Move& move) { takeBack(game.pieces[move.pieceIndex]); }
+
+// The side to move passes: a history entry that moves nothing, so that the side to move and the
+// en-passant square follow from the history as after any move. It starts a new reversible
+// stretch (the countdown restarts), so no repetition is found across it.
+void makeNullMove();
+
+// Takes back the null move, the last entry of the history.
+void takeBackNullMove();
+
+// The entry is a null move's.
+inline bool isNullMove(const HistoryEntry& entry) { return entry.before.kind == NoPiece; }
 
 // The square a pawn may capture en passant now, or NoSquare: the square a double step just passed
 // over, or before any move the set-up position's own.

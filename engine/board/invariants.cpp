@@ -124,6 +124,12 @@ std::string checkHistory() {
         const HistoryEntry& entry = game.history[i];
         const std::string move = "move " + std::to_string(i + 1);
         const Side mover = static_cast<Side>((game.setupSide + i) % 2);
+        if (isNullMove(entry)) {
+            // The search's pass moves and captures nothing.
+            if (entry.capturedRef || entry.after.kind != NoPiece)
+                return move + " is a null move that moves";
+            continue;
+        }
         if (entry.before.colour != mover || entry.after.colour != mover) {
             return move + " is not a move of the side to move";
         }
@@ -152,7 +158,7 @@ std::string checkHistory() {
             return move + " captured " + slotName(slot) + ", which is on the board again";
         }
     }
-    if (moves > 0) {
+    if (moves > 0 && !isNullMove(game.history.back())) {
         const Piece& after = game.history.back().after;
         const Piece* piece = pieceAt(after.square());
         if (!piece || piece->kind != after.kind || piece->colour != after.colour) {
@@ -170,7 +176,9 @@ std::string checkFiftyCounter() {
             return "move " + std::to_string(i + 1) + " saved the countdown " +
                    std::to_string(entry.savedFifty);
         }
-        fifty = entry.capturedRef || entry.before.kind == Pawn ? 100 : fifty - 1;
+        // A null move starts a new reversible stretch, as a capture does.
+        const bool resets = entry.capturedRef || entry.before.kind == Pawn || isNullMove(entry);
+        fifty = resets ? 100 : fifty - 1;
     }
     if (game.fiftyCounter != fifty) {
         return "the countdown is " + std::to_string(game.fiftyCounter) + " after the moves";

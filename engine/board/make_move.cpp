@@ -55,6 +55,18 @@ void castleRook(int32_t rank, int32_t fromFile, int32_t toFile) {
     shiftRook(rank, fromFile, toFile);
 }
 
+CastlingLimits castlingLimits() {
+    return {game.sides[White].kingSideLimit, game.sides[White].queenSideLimit,
+            game.sides[Black].kingSideLimit, game.sides[Black].queenSideLimit};
+}
+
+void restoreCastlingLimits(const CastlingLimits& limits) {
+    game.sides[White].kingSideLimit = limits[0];
+    game.sides[White].queenSideLimit = limits[1];
+    game.sides[Black].kingSideLimit = limits[2];
+    game.sides[Black].queenSideLimit = limits[3];
+}
+
 }  // namespace
 
 Square enPassantSquare() {
@@ -79,26 +91,30 @@ void makeMove(Piece& piece) {
     Piece* taken = game.board[toRank][toFile];
     int32_t fifty = game.fiftyCounter - 1;
     PieceKind movedKind = kind;
-    switch (kind) {
-        case Pawn:
-            fifty = 100;
-            // Read before the new entry is pushed: the en-passant square depends on the last move.
-            if (!taken && toFile != file && Square{toRank, toFile} == enPassantSquare()) {
-                taken = game.board[rank][toFile];
-            }
-            if (toRank == side.promotionRank) movedKind = PromotedPawn;
-            break;
-        case King:
-            if (side.kingSideLimit > ply) side.kingSideLimit = ply;
-            if (side.queenSideLimit > ply) side.queenSideLimit = ply;
-            break;
-        case Rook: lowerRookLimit(piece, ply); break;
-        default: break;
+    if (kind == Pawn) {
+        fifty = 100;
+        // Read before the new entry is pushed: the en-passant square depends on the last move.
+        if (!taken && toFile != file && Square{toRank, toFile} == enPassantSquare()) {
+            taken = game.board[rank][toFile];
+        }
+        if (toRank == side.promotionRank) movedKind = PromotedPawn;
     }
 
     // Both copies of the entry are taken from the piece as it stands; then the piece and the after
     // copy get their new square field by field, so no record is read back right after a store.
     HistoryEntry& entry = game.history.emplace_back(piece, game.fiftyCounter, game.worth, game.key);
+    // Only a king's move, a rook's and the capture of a rook can end a castling right; the entry
+    // keeps the limits of those alone, which most moves then need not copy.
+    if (kind == King || kind == Rook || (taken && taken->kind == Rook)) {
+        entry.limitsSaved = true;
+        entry.savedLimits = castlingLimits();
+        if (kind == King) {
+            if (side.kingSideLimit > ply) side.kingSideLimit = ply;
+            if (side.queenSideLimit > ply) side.queenSideLimit = ply;
+        } else if (kind == Rook) {
+            lowerRookLimit(piece, ply);
+        }
+    }
     entry.after.kind = movedKind;
     entry.after.rank = toRank;
     entry.after.file = toFile;
@@ -150,6 +166,7 @@ void takeBack(Piece& piece) {
     game.fiftyCounter = entry.savedFifty;
     game.worth = entry.savedWorth;
     game.key = entry.savedKey;
+    if (entry.limitsSaved) restoreCastlingLimits(entry.savedLimits);
     game.board[piece.rank][piece.file] = nullptr;
     piece = entry.before;
     game.board[piece.rank][piece.file] = &piece;
@@ -160,11 +177,29 @@ void takeBack(Piece& piece) {
     game.history.pop_back();
 }
 
-void refreshCastlingLimits() {
-    for (SideState& side : game.sides) {
-        if (side.kingSideLimit == game.ply) side.kingSideLimit += CastlingRightHeld;
-        if (side.queenSideLimit == game.ply) side.queenSideLimit += CastlingRightHeld;
+bool makeMoveIfLegal(const Move& move, bool inCheck) {
+    Piece& piece = game.pieces[move.pieceIndex];
+    moveTo(piece, move.target);
+    if (kingAttackedAfterMove(piece, inCheck)) {
+        takeBack(piece);
+        return false;
     }
+    setPromotionKind(piece, move.promotion);
+    return true;
+}
+
+void makeNullMove() {
+    HistoryEntry& entry = game.history.emplace_back();
+    entry.savedFifty = game.fiftyCounter;
+    entry.savedWorth = game.worth;
+    entry.savedKey = game.key;
+    game.fiftyCounter = 100;
+}
+
+void takeBackNullMove() {
+    assert(!game.history.empty() && isNullMove(game.history.back()));
+    game.fiftyCounter = game.history.back().savedFifty;
+    game.history.pop_back();
 }
 
 }  // namespace tarn

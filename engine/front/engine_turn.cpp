@@ -16,7 +16,6 @@ namespace {
 
 // Plays the move in bestMove, found by the only-move test or the search, and records its text.
 void playChosenMove(Side side) {
-    refreshCastlingLimits();
     Piece& piece = game.pieces[bestMove.pieceIndex];
     moveTo(piece, bestMove.target);
     setPromotionKind(piece, bestMove.promotion);

@@ -71,7 +71,6 @@ void removeMoves(const Words& words) {
 }
 
 void playInterfaceMove(const Words& words) {
-    refreshCastlingLimits();
     readMove(joinWords(words, 0), loopState.sideToMove, playedMoves, bookPlyLimit);
 }
 

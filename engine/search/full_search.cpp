@@ -63,7 +63,7 @@ int8_t reductions[MaxDepth + 1][MaxMoves];
 Move pvLines[MaxHeight][MaxHeight];
 int32_t pvLength[MaxHeight];
 
-const Move NoMove{-1, NoSquare, Queen};
+const Move NoMove{-1, NoSquare, NoPiece};
 
 // The moves of the root with the score of their last search, best first.
 ScoredMove rootMoves[MaxMoves];
@@ -120,44 +120,8 @@ void extendPv(int32_t height, const Move& move) {
     pvLength[height] = childLength;
 }
 
-// Makes the move; false, with the move taken back, when it leaves the mover's king attacked.
-bool makeLegalMove(const Move& move, bool inCheck) {
-    Piece& piece = game.pieces[move.pieceIndex];
-    moveTo(piece, move.target);
-    if (kingAttackedAfterMove(piece, inCheck)) {
-        takeBack(piece);
-        refreshCastlingLimits();
-        return false;
-    }
-    setPromotionKind(piece, move.promotion);
-    return true;
-}
-
-void takeBackMove(const Move& move) {
-    takeBack(game.pieces[move.pieceIndex]);
-    refreshCastlingLimits();
-}
-
-// The side passes: an entry that moves nothing, so that the side to move and the en-passant
-// square follow from the history as after any move. It starts a new reversible stretch, so no
-// repetition is found across it.
-void makeNullMove() {
-    HistoryEntry& entry = game.history.emplace_back();
-    entry.savedFifty = game.fiftyCounter;
-    entry.savedWorth = game.worth;
-    entry.savedKey = game.key;
-    game.fiftyCounter = 100;
-    ++game.ply;
-}
-
-void takeBackNullMove() {
-    --game.ply;
-    game.fiftyCounter = game.history.back().savedFifty;
-    game.history.pop_back();
-}
-
 void rememberCutoff(const Move& move, int32_t depth, int32_t height, Side side) {
-    if (!sameMove(killers[height][0], move)) {
+    if (killers[height][0] != move) {
         killers[height][1] = killers[height][0];
         killers[height][0] = move;
     }
@@ -195,7 +159,7 @@ int32_t quiesce(Side side, int32_t alpha, int32_t beta, int32_t height, bool inC
     bool anyLegalMove = false;
     Move move;
     while (nextPickedMove(picker, move)) {
-        if (!makeLegalMove(move, inCheck)) continue;
+        if (!makeMoveIfLegal(move, inCheck)) continue;
         anyLegalMove = true;
         const bool check = givesCheck(game.pieces[move.pieceIndex]);
         ++game.ply;
@@ -288,8 +252,10 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
         hasPiecesBeyondPawns(side)) {
         const int32_t r = 3 + depth / 6;
         makeNullMove();
+        ++game.ply;
         const int32_t score =
             -searchNode(opponent(side), depth - 1 - r, -beta, -beta + 1, height + 1, false, false);
+        --game.ply;
         takeBackNullMove();
         if (run.stopped) return DrawScore;
         if (score >= beta) return score > MateBound ? beta : score;
@@ -305,11 +271,10 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
     Move move;
     while (nextPickedMove(picker, move)) {
         const bool quiet = !isCaptureOrPromotion(move);
-        if (!makeLegalMove(move, inCheck)) continue;
+        if (!makeMoveIfLegal(move, inCheck)) continue;
         ++moveNumber;
         const bool check = givesCheck(game.pieces[move.pieceIndex]);
-        const bool killer =
-            sameMove(move, killers[height][0]) || sameMove(move, killers[height][1]);
+        const bool killer = move == killers[height][0] || move == killers[height][1];
         const int32_t reduction =
             quiet && !inCheck && !check && !killer && depth >= 3 && moveNumber > 3
                 ? lateMoveReduction(depth, moveNumber, pvNode)
@@ -349,7 +314,7 @@ void generateRootMoves(Side side) {
     rootMoveCount = 0;
     Move move;
     while (nextPickedMove(picker, move)) {
-        if (!makeLegalMove(move, inCheck)) continue;
+        if (!makeMoveIfLegal(move, inCheck)) continue;
         takeBackMove(move);
         rootMoves[rootMoveCount++] = {move, 0};
     }
@@ -368,7 +333,7 @@ std::string principalVariation(Side side) {
     int32_t made = 0;
     for (int32_t i = 0; i < pvLength[0]; ++i) {
         const Move& move = pvLines[0][i];
-        if (!isMoveOfPosition(move, side) || !makeLegalMove(move, isInCheck(side))) break;
+        if (!isMoveOfPosition(move, side) || !makeMoveIfLegal(move, isInCheck(side))) break;
         if (!text.empty()) text += ' ';
         text += writeMove(side);
         ++game.ply;
@@ -397,7 +362,7 @@ int32_t searchRoot(Side side, int32_t depth, int32_t alpha, int32_t beta) {
     int32_t best = -Infinity;
     for (int32_t i = 0; i < rootMoveCount; ++i) {
         const Move move = rootMoves[i].move;
-        makeLegalMove(move, inCheck);
+        makeMoveIfLegal(move, inCheck);
         const bool check = givesCheck(game.pieces[move.pieceIndex]);
         const int32_t score = searchMadeMove(side, depth, alpha, beta, 0, i + 1, 0, check);
         takeBackMove(move);
@@ -428,7 +393,6 @@ void prepareSearch(Side side, const ThinkingChannel& channel) {
     run.rootSide = side;
     // The evaluation reads the kept sums; they start from the table as it is now.
     countWorth();
-    refreshCastlingLimits();
     pathKeys.assign(game.history.size() + MaxHeight + 1, 0);
     for (std::size_t i = 0; i <= game.history.size(); ++i) pathKeys[i] = positionKeyAt(i);
     for (auto& pair : killers) pair[0] = pair[1] = NoMove;

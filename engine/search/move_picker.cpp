@@ -26,7 +26,7 @@ bool isMoveOfPosition(const Move& move, Side side) {
     Piece& piece = game.pieces[move.pieceIndex];
     if (piece.colour != side || piece.kind == PromotedPawn) return false;
     const bool promotes = piece.kind == Pawn && move.target.rank == range.promotionRank;
-    if (promotes ? move.promotion < Queen || move.promotion > Rook : move.promotion != Queen)
+    if (promotes ? move.promotion < Queen || move.promotion > Rook : move.promotion != NoPiece)
         return false;
     for (startMoves(piece); piece.targetRank != NoSquare.rank; nextMove(piece)) {
         if (piece.target() == move.target) return true;
@@ -59,7 +59,8 @@ void generateMoves(MovePicker& picker) {
                 const int32_t score = CaptureBase +
                                       16 * VictimOrder[victim ? victim->kind : Pawn] * capture -
                                       AttackerOrder[piece.kind] + (promotes ? PromotionBonus : 0);
-                add(picker.captures, picker.captureCount, slot, target, Queen, score);
+                add(picker.captures, picker.captureCount, slot, target, promotes ? Queen : NoPiece,
+                    score);
                 if (promotes && !picker.capturesOnly) {
                     for (PieceKind kind : UnderPromotions) {
                         add(picker.quiets, picker.quietCount, slot, target, kind,
@@ -67,7 +68,7 @@ void generateMoves(MovePicker& picker) {
                     }
                 }
             } else if (!picker.capturesOnly) {
-                add(picker.quiets, picker.quietCount, slot, target, Queen,
+                add(picker.quiets, picker.quietCount, slot, target, NoPiece,
                     (*picker.history)[picker.side][piece.kind][target.rank][target.file]);
             }
         }
@@ -85,14 +86,14 @@ const Move& takeBest(ScoredMove* list, int32_t count, int32_t& next) {
 }
 
 bool isTableMove(const MovePicker& picker, const Move& move) {
-    return picker.hasTableMove && sameMove(move, picker.tableMove);
+    return picker.hasTableMove && move == picker.tableMove;
 }
 
 // A killer among the remaining quiet moves, moved to the front of them and answered.
 bool takeKiller(MovePicker& picker, const Move& killer, Move& move) {
     if (killer.pieceIndex < 0 || isTableMove(picker, killer)) return false;
     for (int32_t i = picker.quietNext; i < picker.quietCount; ++i) {
-        if (!sameMove(picker.quiets[i].move, killer)) continue;
+        if (picker.quiets[i].move != killer) continue;
         std::swap(picker.quiets[i], picker.quiets[picker.quietNext]);
         move = picker.quiets[picker.quietNext++].move;
         return true;

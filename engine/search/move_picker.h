@@ -12,10 +12,6 @@ namespace tarn {
 
 constexpr int32_t MaxMoves = 256;
 
-inline bool sameMove(const Move& a, const Move& b) {
-    return a.pieceIndex == b.pieceIndex && a.target == b.target && a.promotion == b.promotion;
-}
-
 // How often a quiet move of a kind to a square caused a cut-off, per side: the order of the
 // quiet moves that are no killers.
 using QuietHistory = int32_t[2][6][8][8];

@@ -130,7 +130,6 @@ float searchNode(Side side, int32_t depth, float alpha, float beta, bool isRoot,
 
     Node node{side, depth, alpha, beta, isRoot};
     bool anyLegalMove = false;
-    refreshCastlingLimits();
     const int32_t lastSlot = game.sides[side].lastPiece;
     for (int32_t slot = game.sides[side].firstPiece; slot <= lastSlot && !timeIsUp(); ++slot) {
         Piece& piece = game.pieces[slot];
@@ -166,7 +165,6 @@ float searchNode(Side side, int32_t depth, float alpha, float beta, bool isRoot,
                     if (searchMadeMove(node, piece, promotion)) return node.alpha;
                 }
             }
-            refreshCastlingLimits();
         }
     }
 

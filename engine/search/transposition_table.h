@@ -20,7 +20,7 @@ struct TableEntry {
     // The best move found, or pieceIndex -1 for none.
     int8_t pieceIndex = -1;
     int8_t target = 0;  // rank * 8 + file
-    int8_t promotion = Queen;
+    int8_t promotion = NoPiece;
     // The search that stored the entry: an entry of an earlier search gives way to any newer one.
     uint8_t generation = 0;
 };

@@ -52,7 +52,6 @@ bool worthIsKept() {
 // every move made.
 void walk(Side side, int32_t depth, Walk& result) {
     if (depth <= 0) return;
-    refreshCastlingLimits();
     const bool inCheck = isInCheck(side);
     const bool noLegalMove = hasNoLegalMove(side, inCheck);
     int32_t legalMoves = 0;
@@ -83,7 +82,6 @@ void walk(Side side, int32_t depth, Walk& result) {
             }
             takeBack(piece);
             result.compare(true, worthIsKept(), "worth after take-back", piece);
-            refreshCastlingLimits();
         }
     }
     if (noLegalMove != (legalMoves == 0) && result.disagreements++ == 0) {

@@ -31,6 +31,18 @@ TEST(BoardInvariants, HoldThroughMovesCapturesCastlingPromotionAndTakeBacks) {
     EXPECT_EQ(findBrokenInvariant(true), "");
 }
 
+TEST(BoardInvariants, HoldAcrossANullMove) {
+    ASSERT_TRUE(setPosition(Castling));
+    playMove("a1b1");
+    makeNullMove();
+    EXPECT_EQ(findBrokenInvariant(true), "");
+    playMove("e1g1");
+    EXPECT_EQ(findBrokenInvariant(true), "");
+    takeBack(*pieceAt(game.history.back().after.square()));
+    takeBackNullMove();
+    EXPECT_EQ(findBrokenInvariant(true), "");
+}
+
 TEST(BoardInvariants, AnUnplayablePositionNeedsNoKings) {
     EXPECT_FALSE(setPosition("8/8/8/8/8/8/8/8 w - - 0 1"));
     EXPECT_EQ(findBrokenInvariant(false), "");

@@ -67,7 +67,6 @@ TEST(BoardKeys, FollowMakingAndTakingBackAndRecallEveryPositionOfTheGame) {
     for (std::size_t i = moves.size(); i-- > 0;) {
         takeBack(*pieceAt(game.history.back().after.square()));
         game.ply = static_cast<int32_t>(game.history.size());
-        refreshCastlingLimits();
         EXPECT_EQ(positionKey(), keys[i]) << "after taking back move " << i + 1;
     }
 }

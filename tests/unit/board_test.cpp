@@ -51,13 +51,16 @@ struct Snapshot {
     size_t historySize;
     int32_t fifty;
     int32_t ply;
+    CastlingLimits limits;
 
     static Snapshot take() {
         Snapshot s{std::vector<Piece>(game.pieces, game.pieces + PieceSlots),
                    {},
                    game.history.size(),
                    game.fiftyCounter,
-                   game.ply};
+                   game.ply,
+                   {game.sides[White].kingSideLimit, game.sides[White].queenSideLimit,
+                    game.sides[Black].kingSideLimit, game.sides[Black].queenSideLimit}};
         for (auto& rank : game.board) s.board.insert(s.board.end(), rank, rank + 8);
         return s;
     }
@@ -335,7 +338,7 @@ TEST(Castling, MovesTheRookAndTakeBackReturnsBoth) {
     EXPECT_EQ(pieceAt(square("a8"))->kind, Rook);
 }
 
-TEST(CastlingLimits, MovesLowerThemAndTheRefreshRaisesThemAgain) {
+TEST(CastlingLimits, MovesLowerThemAndTheirTakeBackRestoresThem) {
     ASSERT_TRUE(setPosition("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
     game.ply = 5;
     Piece& rook = pieceOn("h1");
@@ -345,14 +348,18 @@ TEST(CastlingLimits, MovesLowerThemAndTheRefreshRaisesThemAgain) {
     EXPECT_EQ(game.sides[Black].kingSideLimit, 5);
     EXPECT_EQ(game.sides[Black].queenSideLimit, CastlingRightHeld);
     ++game.ply;
-    refreshCastlingLimits();  // still on the line: stays lowered
-    EXPECT_EQ(game.sides[White].kingSideLimit, 5);
+    Piece& blackKing = pieceOn("e8");
+    moveTo(blackKing, square("d8"));
+    EXPECT_EQ(game.sides[Black].queenSideLimit, 6);
+    takeBack(blackKing);
+    EXPECT_EQ(game.sides[Black].queenSideLimit, CastlingRightHeld);
+    EXPECT_EQ(game.sides[Black].kingSideLimit, 5) << "lost by a move still on the line";
     --game.ply;
     takeBack(rook);
-    EXPECT_EQ(game.sides[White].kingSideLimit, 5) << "take-back leaves the limits alone";
-    refreshCastlingLimits();
-    EXPECT_EQ(game.sides[White].kingSideLimit, 5 + CastlingRightHeld);
-    EXPECT_EQ(game.sides[Black].kingSideLimit, 5 + CastlingRightHeld);
+    for (Side side : {White, Black}) {
+        EXPECT_EQ(game.sides[side].kingSideLimit, CastlingRightHeld);
+        EXPECT_EQ(game.sides[side].queenSideLimit, CastlingRightHeld);
+    }
 
     Piece& queenRook = pieceOn("a1");
     moveTo(queenRook, square("a8"));
@@ -360,7 +367,32 @@ TEST(CastlingLimits, MovesLowerThemAndTheRefreshRaisesThemAgain) {
     EXPECT_EQ(game.sides[White].queenSideLimit, 5);
 }
 
-TEST(CastlingLimits, ARightLapsesPastItsHeldLimitWithoutRefresh) {
+// The trial moves of the castling test and of the legal-move test lower the limits one ply
+// further on; taking them back restores them, so castling stays possible two plies on.
+TEST(CastlingLimits, TrialMovesLeaveTheRightsForLaterPlies) {
+    ASSERT_TRUE(setPosition("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
+    Piece& king = pieceOn("e1");
+    EXPECT_TRUE(canReach(king, square("g1")));  // tries e1-f1 one ply on
+    EXPECT_FALSE(hasNoLegalMove(White));
+    EXPECT_FALSE(hasNoLegalMove(Black));
+    const Snapshot before = Snapshot::take();
+    Piece& whiteRook = pieceOn("a1");
+    moveTo(whiteRook, square("a2"));
+    game.ply = 1;
+    Piece& blackRook = pieceOn("a8");
+    moveTo(blackRook, square("b8"));
+    game.ply = 2;
+    EXPECT_TRUE(canReach(king, square("g1"))) << "White's king-side right two plies on";
+    EXPECT_FALSE(canReach(king, square("c1")));
+    EXPECT_TRUE(canReach(pieceOn("e8"), square("g8")));
+    game.ply = 1;
+    takeBack(blackRook);
+    game.ply = 0;
+    takeBack(whiteRook);
+    EXPECT_EQ(Snapshot::take().limits, before.limits);
+}
+
+TEST(CastlingLimits, ARightLapsesPastItsHeldLimit) {
     ASSERT_TRUE(setPosition("4k3/8/8/8/8/8/8/4K2R w K - 0 1"));
     Piece& king = pieceOn("e1");
     game.ply = CastlingRightHeld;
@@ -465,7 +497,49 @@ TEST(MakeMove, CountsDownFiftyMovesAndMarksPromotions) {
     }
 }
 
-TEST(LeavesKingAttacked, TheProbeLeavesOnlyTheTargetAndLoweredLimitsBehind) {
+TEST(MakeMoveIfLegal, PlaysLegalMovesWithTheirKindAndRefusesTheRest) {
+    ASSERT_TRUE(setPosition("4k3/1P6/8/8/8/8/4r3/R3K2R w KQ - 0 1"));
+    const Snapshot before = Snapshot::take();
+    const int32_t king = slotOf(pieceOn("e1"));
+    EXPECT_FALSE(makeMoveIfLegal({king, square("d2"), NoPiece}, false)) << "beside the rook";
+    Snapshot after = Snapshot::take();
+    after.pieces[king].targetRank = before.pieces[king].targetRank;
+    after.pieces[king].targetFile = before.pieces[king].targetFile;
+    EXPECT_EQ(after, before) << "refused, taken back, limits restored";
+
+    const Move promotion{slotOf(pieceOn("b7")), square("b8"), Knight};
+    ASSERT_TRUE(makeMoveIfLegal(promotion, false));
+    EXPECT_EQ(pieceOn("b8").kind, Knight);
+    EXPECT_EQ(game.history.back().after.kind, Knight);
+    takeBackMove(promotion);
+    EXPECT_EQ(pieceOn("b7").kind, Pawn);
+
+    const Move castling{king, square("g1"), NoPiece};
+    ASSERT_TRUE(makeMoveIfLegal(castling, false));
+    EXPECT_EQ(pieceOn("f1").kind, Rook);
+    takeBackMove(castling);
+    EXPECT_EQ(Snapshot::take().limits, before.limits);
+}
+
+TEST(NullMove, PassesTheTurnAndStartsANewReversibleStretch) {
+    ASSERT_TRUE(setPosition("4k3/8/8/8/4p3/8/3P4/4K3 w - - 10 30"));
+    playMove("e1f1");
+    playMove("e8d8");
+    playMove("d2d4");
+    ASSERT_EQ(enPassantSquare(), square("d3"));
+    const Snapshot before = Snapshot::take();
+    const uint64_t key = positionKey();
+    makeNullMove();
+    EXPECT_EQ(sideToMove(), White);
+    EXPECT_EQ(enPassantSquare(), NoSquare);
+    EXPECT_EQ(game.fiftyCounter, 100);
+    EXPECT_EQ(positionKey(), key ^ zobrist.blackToMove ^ zobrist.enPassantFile[3]);
+    takeBackNullMove();
+    EXPECT_EQ(Snapshot::take(), before);
+    EXPECT_EQ(positionKey(), key);
+}
+
+TEST(LeavesKingAttacked, TheProbeLeavesOnlyTheTargetBehind) {
     ASSERT_TRUE(setPosition("4k3/8/8/8/8/8/4r3/R3K2R w KQ - 0 1"));
     game.ply = 3;
     Piece& king = pieceOn("e1");
@@ -477,11 +551,7 @@ TEST(LeavesKingAttacked, TheProbeLeavesOnlyTheTargetAndLoweredLimitsBehind) {
     EXPECT_EQ(king.target(), square("e2"));
     after.pieces[slotOf(king)].targetRank = before.pieces[slotOf(king)].targetRank;
     after.pieces[slotOf(king)].targetFile = before.pieces[slotOf(king)].targetFile;
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(game.sides[White].kingSideLimit, 4) << "lowered at the probe's ply";
-    ++game.ply;
-    refreshCastlingLimits();
-    EXPECT_EQ(game.sides[White].kingSideLimit, 4 + CastlingRightHeld);
+    EXPECT_EQ(after, before) << "the castling limits too";
 }
 
 TEST(HasNoLegalMove, TellsMateAndStalemateFromPlay) {

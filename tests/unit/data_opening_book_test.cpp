@@ -139,7 +139,6 @@ void walkBookLines(const BookNode& node, std::string& line, std::string& fault) 
         const std::string before = line;
         line += (line.empty() ? "" : " ") + child.text;
         game.ply = static_cast<int32_t>(game.history.size());
-        refreshCastlingLimits();
         bool played;
         std::string errors;
         {

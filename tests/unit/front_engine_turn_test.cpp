@@ -32,7 +32,6 @@ void setBook(std::vector<BookNode> firstMoves) {
 // A move of the interface, read as the game commands read it.
 void interfacePlays(const std::string& text) {
     game.ply = static_cast<int32_t>(game.history.size());
-    refreshCastlingLimits();
     ASSERT_TRUE(readMove(text, sideToMove(), playedMoves, bookPlyLimit)) << text;
 }
 
@@ -268,7 +267,6 @@ void playRandomLegalMove(Side side, uint32_t& state) {
     state = state * 1103515245u + 12345u;
     const test::LegalMove chosen = candidates[(state >> 16) % candidates.size()];
     game.ply = static_cast<int32_t>(game.history.size());
-    refreshCastlingLimits();
     moveTo(game.pieces[chosen.slot], chosen.target);
     playedMoves.push_back(writeMove(side));
 }

@@ -21,11 +21,10 @@ struct Reading {
     std::string output;
 };
 
-// Reads the text for the side to move as the game commands do: ply at the number of moves played,
-// the castling limits refreshed first.
+// Reads the text for the side to move as the game commands do: ply at the number of moves
+// played.
 Reading read(const std::string& text) {
     game.ply = static_cast<int32_t>(game.history.size());
-    refreshCastlingLimits();
     CapturedOutput output;
     const bool played = readMove(text, sideToMove(), playedMoves, bookPlyLimit);
     return {played, output.text()};

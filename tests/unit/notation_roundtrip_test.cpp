@@ -40,11 +40,10 @@ std::vector<LegalMove> legalMoves(Side side) {
     return moves;
 }
 
-// Makes the move as the front end plays one: ply at the number of moves played, castling limits
-// refreshed, a promotion's kind written into the piece and the history.
+// Makes the move as the front end plays one: ply at the number of moves played, a promotion's
+// kind written into the piece and the history.
 Piece& play(const LegalMove& move) {
     game.ply = static_cast<int32_t>(game.history.size());
-    refreshCastlingLimits();
     Piece& piece = game.pieces[move.slot];
     moveTo(piece, move.to);
     setPromotionKind(piece, move.kind);

@@ -24,10 +24,9 @@ inline Piece& pieceOn(const char* name) { return *pieceAt(square(name)); }
 inline int32_t slotOf(const Piece& piece) { return static_cast<int32_t>(&piece - game.pieces); }
 
 // Plays one coordinate move ("g1f3", "e7e8n") as the front end does: ply at the number of moves
-// played, the castling limits refreshed, a promotion's kind written into the piece and the history.
+// played, a promotion's kind written into the piece and the history.
 inline void playMove(const std::string& move) {
     game.ply = static_cast<int32_t>(game.history.size());
-    refreshCastlingLimits();
     Piece& piece = pieceOn(move.substr(0, 2).c_str());
     moveTo(piece, square(move.substr(2, 2).c_str()));
     const char letter = move.size() > 4 ? move[4] : 'q';

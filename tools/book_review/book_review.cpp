@@ -94,7 +94,6 @@ private:
     // Plays the child's text as a game would; false, with a finding, when no game can follow it.
     bool play(const BookNode& child, Side side) {
         game.ply = static_cast<int32_t>(game.history.size());
-        refreshCastlingLimits();
         // The reader answers a text it refuses with an error line, which goes into the finding.
         std::ostringstream reply;
         std::streambuf* const console = std::cout.rdbuf(reply.rdbuf());

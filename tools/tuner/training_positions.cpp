@@ -190,13 +190,11 @@ void readTrainingGames(std::istream& pgn, TrainingSet& set, uint8_t source) {
         for (const std::string& move : record.moves) {
             // As the main loop and the game commands do before a move of the interface.
             game.ply = static_cast<int32_t>(game.history.size());
-            refreshCastlingLimits();
             if (!readMove(move, sideToMove(), playedMoves, bookPlyLimit)) {
                 ++set.gamesDropped;
                 break;
             }
             game.ply = static_cast<int32_t>(game.history.size());
-            refreshCastlingLimits();
             if (++ply >= FirstTrainingPly && isQuietPosition())
                 addPosition(set, result, gameNumber, source);
         }

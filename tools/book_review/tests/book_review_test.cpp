@@ -134,7 +134,6 @@ TEST_F(BookReviewTest, TheSearchsOwnMovesAreNeverWorseThanItsBest) {
             const Side side = sideToMove();
             ASSERT_TRUE(chooseMove(side, thinkingBudgets[side]));
             Piece& piece = game.pieces[bestMove.pieceIndex];
-            refreshCastlingLimits();
             moveTo(piece, bestMove.target);
             setPromotionKind(piece, bestMove.promotion);
             book += std::string(ply, '\t') + writeMove(side) + "\n";
