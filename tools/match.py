@@ -28,10 +28,8 @@ import time
 
 sys.dont_write_bytecode = True  # leaves no cache beside the tools
 
-from match_pair import VirtualDisplay, find_program, least_time_left, opening_of, play_pair, quote  # noqa: E402,F401
-from match_pgn import (FIRST_NAME, SECOND_NAME, count_openings, first_player_points,  # noqa: E402,F401
-                       game_tags, pair_of, read_pgn, split_games, with_tags)
-from match_stats import elo_interval_text, log_likelihood_ratio, summary  # noqa: E402,F401
+from match_pair import VirtualDisplay, find_program, opening_of, play_pair, quote  # noqa: E402
+from match_pgn import count_openings, game_tags, pair_of, read_pgn  # noqa: E402
 from match_tally import Tally, print_result  # noqa: E402
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))

@@ -8,6 +8,7 @@ answer the games they finished and cancels those still waiting."""
 import os
 import sys
 import uuid
+from concurrent.futures import CancelledError
 
 import cloudpickle
 import distributed
@@ -35,8 +36,8 @@ def run_cluster_match(options, tally, pairs, plan):
     with client:
         workers = client.scheduler_info()["workers"].values()
         threads = sum(worker["nthreads"] for worker in workers)
-        print(f"match: {plan}; on the cluster {options.cluster}: {len(workers)} workers, "
-              f"{threads} pairs at once", flush=True)
+        print(f"match: {plan}; on the cluster {options.cluster}: {len(workers)} "
+              f"worker{'s' if len(workers) != 1 else ''}, {threads} pairs at once", flush=True)
         with open(options.pgn, "a" if options.append else "w", encoding="latin-1") as pgn_out:
             Match(options, tally, client, pgn_out).play(pairs)
 
@@ -101,8 +102,8 @@ class Match:
         self.client.cancel(waiting)
         try:
             distributed.wait(self.futures, timeout=STOP_WAIT)
-        except TimeoutError:
-            pass
+        except (TimeoutError, CancelledError):
+            pass  # the futures cancelled or still waiting
         for future in self.futures:
             if future.done():
                 self.count(future)

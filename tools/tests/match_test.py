@@ -16,8 +16,12 @@ import unittest
 
 sys.dont_write_bytecode = True  # leaves no cache beside the tools
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import engine_faults  # noqa: E402
 import match  # noqa: E402
+import match_pair  # noqa: E402
+import match_pgn  # noqa: E402
 import match_stats  # noqa: E402
+import match_tally  # noqa: E402
 
 
 class Statistics(unittest.TestCase):
@@ -78,29 +82,29 @@ class GameRecords(unittest.TestCase):
            '[White "Second"]\n[Black "First"]\n[Result "*"]\n\n1. c4 *\n')
 
     def test_results_are_counted_for_the_first_player_whatever_its_colour(self):
-        games = match.split_games(self.PGN)
+        games = match_pgn.split_games(self.PGN)
         self.assertEqual(len(games), 3)
-        self.assertEqual([match.first_player_points(game) for game in games], [1.0, 0.0, None])
+        self.assertEqual([match_pgn.first_player_points(game) for game in games], [1.0, 0.0, None])
 
     def test_a_record_cut_short_while_written_is_unfinished(self):
-        record = match.split_games(self.PGN)[0]
-        self.assertIsNone(match.first_player_points(record[:record.rindex("1-0")]))
+        record = match_pgn.split_games(self.PGN)[0]
+        self.assertIsNone(match_pgn.first_player_points(record[:record.rindex("1-0")]))
 
     def test_the_runners_tags_replace_or_follow_the_records_own(self):
-        record = match.with_tags(match.split_games(self.PGN)[1],
+        record = match_pgn.with_tags(match_pgn.split_games(self.PGN)[1],
                                  [("Result", "0-1"), ("Round", "7.2"), ("OpeningNumber", "12")])
         self.assertEqual(record, '[White "Second"]\n[Black "First"]\n[Result "0-1"]\n'
                                  '[Round "7.2"]\n[OpeningNumber "12"]\n\n1. d4 d5 1-0\n')
-        self.assertEqual(match.pair_of(record), 7)
-        self.assertIsNone(match.pair_of(self.PGN))
+        self.assertEqual(match_pgn.pair_of(record), 7)
+        self.assertIsNone(match_pgn.pair_of(self.PGN))
 
     def test_the_shipped_openings_are_read(self):
-        self.assertGreater(match.count_openings(match.DEFAULT_OPENINGS), 30)
+        self.assertGreater(match_pgn.count_openings(match.DEFAULT_OPENINGS), 30)
 
 
 def runner_record(pair, game, opening, result="1-0", first_left=None, second_left=None):
     """A game record as the runner writes it, the first player White in a pair's first game."""
-    white, black = (match.FIRST_NAME, match.SECOND_NAME)[::1 if game == 1 else -1]
+    white, black = (match_pgn.FIRST_NAME, match_pgn.SECOND_NAME)[::1 if game == 1 else -1]
     tags = [("White", white), ("Black", black), ("Result", result), ("Round", f"{pair}.{game}"),
             ("OpeningNumber", str(opening))]
     if first_left is not None:
@@ -124,10 +128,10 @@ class ContinuedMatches(unittest.TestCase):
         self.assertEqual(first_opening, 38)
         options = self.Options()
         options.first_opening = first_opening
-        self.assertEqual([match.opening_of(options, pair) for pair in pairs], [1, 3, 4])
+        self.assertEqual([match_pair.opening_of(options, pair) for pair in pairs], [1, 3, 4])
 
     def test_games_without_the_runners_rounds_count_as_pairs_from_the_first_opening(self):
-        records = match.split_games(GameRecords.PGN)
+        records = match_pgn.split_games(GameRecords.PGN)
         self.assertEqual(match.resume_plan(self.Options, records), ([3, 4, 5, 6], 1))
 
     def test_a_match_of_another_opening_file_is_refused(self):
@@ -190,7 +194,7 @@ class ContinuedMatches(unittest.TestCase):
             for time_control, least in cases:
                 options = self.Options()
                 match.parse_time_control(time_control, options)
-                self.assertEqual(match.least_time_left(options, path), [least], time_control)
+                self.assertEqual(match_pair.least_time_left(options, path), [least], time_control)
 
 
 class EngineFolders(unittest.TestCase):
@@ -233,17 +237,79 @@ class EngineFolders(unittest.TestCase):
         match.check_engine_folder(self.path)
 
 
+class EngineFaults(unittest.TestCase):
+    class Clock:
+        def __init__(self, moves):
+            self.thinking = {"first": [100] * moves, "second": [100] * moves}
+
+    def test_a_loss_on_time_without_a_move_or_by_a_dead_engine_is_its_fault(self):
+        on_time = runner_record(1, 2, 1, "1-0").replace(" 1-0\n", " {White wins on time} 1-0\n")
+        resigned = runner_record(1, 2, 1, "1-0").replace(" 1-0\n", " {Black resigns} 1-0\n")
+        cases = [  # (record, game number, moves of each engine, engines that died, fault)
+            (on_time, 2, 0, set(), "First: never moved after the opening"),
+            (on_time, 2, 3, set(), None),  # a loss on time like any other
+            (on_time, 2, 3, {("First", 2)}, "First: its pipe broke"),
+            (on_time, 2, 3, {("First", 1)}, None),  # it died in another game
+            (on_time.replace("White wins", "Black wins").replace("1-0", "0-1"), 2, 0, set(),
+             "Second: never moved after the opening"),
+            (resigned, 2, 0, {("First", 2)}, None),
+        ]
+        for record, number, moves, died, fault in cases:
+            self.assertEqual(engine_faults.fault_of(record, number, self.Clock(moves), died), fault,
+                             (record[-30:], number, moves, died))
+        self.assertIsNone(engine_faults.fault_of(on_time, 2, None, set()))  # no clock figures
+
+    def test_faults_count_for_neither_side_and_three_stop_the_match(self):
+        class Options:
+            games, sprt = 10, None
+        tally = match_tally.Tally(Options)
+        fault = [("EngineFault", "Second: never moved after the opening")]
+        records = [match_pgn.with_tags(runner_record(pair, 2, pair, "1-0"), fault) for pair in (1, 2)]
+        output = io.StringIO()
+        with contextlib.redirect_stdout(output):
+            tally.add(records + [runner_record(3, 1, 3, "1-0")], 0, io.StringIO())
+            self.assertFalse(tally.stopping())
+            tally.add([match_pgn.with_tags(runner_record(3, 2, 3, "0-1"), fault)], 0, io.StringIO())
+        self.assertTrue(tally.stopping())
+        self.assertIn("match: Second lost 3 games on time by a fault of its own; the match stops. "
+                      "An engine that never moves", output.getvalue())
+        self.assertEqual((tally.wins, tally.draws, tally.losses), (1, 0, 0))
+        output = io.StringIO()
+        with contextlib.redirect_stdout(output):
+            match_tally.print_faults(tally)
+        self.assertEqual(output.getvalue(),
+                         "games lost on time by a fault of an engine, left out: 3: "
+                         "1.2 (Second: never moved after the opening), 2.2 (Second: never moved "
+                         "after the opening), 3.2 (Second: never moved after the opening)\n")
+
+    def test_a_round_counts_once(self):
+        class Options:
+            games, sprt = 10, None
+        tally = match_tally.Tally(Options)
+        pgn = io.StringIO()
+        with contextlib.redirect_stdout(io.StringIO()):
+            tally.add([runner_record(1, 1, 1, "1-0"), runner_record(1, 2, 1, "1-0")], 0, pgn)
+            tally.add([runner_record(1, 1, 1, "1-0"), runner_record(1, 2, 1, "1-0")], 0, pgn)
+        self.assertEqual((tally.wins, tally.losses), (1, 1))
+        self.assertEqual(pgn.getvalue().count("[Round "), 2)
+
+
 # A stand-in engine: as the first player it resigns whenever it is to move; as the second ("never")
-# it never moves, so a pair's first game ends at once and its second stays in play.
+# it never moves, so a pair's first game ends at once and its second stays in play; as the second
+# ("dies") it dies when it is to move.
 STAND_IN = """#!/usr/bin/env python3
-import sys
+import sys, time
 never = sys.argv[1:] == ["never"]
+dies = sys.argv[1:] == ["dies"]
 for line in sys.stdin:
     words = line.split()
     if words[:1] == ["protover"]:
         print('feature myname="Stand-in" reuse=0 sigint=0 sigterm=0 san=0 done=1', flush=True)
     elif words[:1] == ["ping"]:
         print("pong", *words[1:], flush=True)
+    elif words[:1] == ["go"] and dies:
+        time.sleep(0.5)
+        sys.exit(1)
     elif words[:1] == ["go"] and not never:
         print("resign", flush=True)
     elif words[:1] == ["quit"]:
@@ -251,12 +317,11 @@ for line in sys.stdin:
 """
 
 
-class StopBetweenGames(unittest.TestCase):
-    """A stop (the signal kill sends) while a pair's second game is in play: the finished first
-    game is counted and written to the match PGN; only the game in play is left out."""
+class UnderXboard(unittest.TestCase):
+    """Matches of the stand-ins under the real xboard."""
 
     def setUp(self):
-        missing = [name for name in ("xboard", "Xvfb") if match.find_program(name) is None]
+        missing = [name for name in ("xboard", "Xvfb") if match_pair.find_program(name) is None]
         if missing:
             self.skipTest(f"{' and '.join(missing)} not installed (Debian packages xboard, xvfb)")
         self.folder = tempfile.TemporaryDirectory()
@@ -268,7 +333,8 @@ class StopBetweenGames(unittest.TestCase):
         if executable:
             os.chmod(path, stat.S_IRWXU)
 
-    def test_a_stop_keeps_the_finished_game_of_a_pair(self):
+    def runner(self, second_mode, *arguments):
+        """The match runner started on the stand-ins, with its PGN file and work folder."""
         root = self.folder.name
         first = os.path.join(root, "first")
         os.mkdir(first)
@@ -281,9 +347,18 @@ class StopBetweenGames(unittest.TestCase):
         pgn, work = os.path.join(root, "match.pgn"), os.path.join(root, "work")
         runner = subprocess.Popen(
             [sys.executable, os.path.join(os.path.dirname(match.__file__), "match.py"), first,
-             "--xboard-engine", second + " never", "--games", "2", "--concurrency", "1",
-             "--tc", "40/600", "--pgn", pgn, "--work", work, "--debug"],
+             "--xboard-engine", f"{second} {second_mode}", "--concurrency", "1", "--pgn", pgn,
+             "--work", work, *arguments],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        return runner, pgn, work
+
+
+class StopBetweenGames(UnderXboard):
+    """A stop (the signal kill sends) while a pair's second game is in play: the finished first
+    game is counted and written to the match PGN; only the game in play is left out."""
+
+    def test_a_stop_keeps_the_finished_game_of_a_pair(self):
+        runner, pgn, work = self.runner("never", "--games", "2", "--tc", "40/600", "--debug")
         debug_file = os.path.join(work, "pair-0001", "xboard.debug")
         deadline = time.monotonic() + 60
         while not self.second_game_in_play(debug_file) and runner.poll() is None:
@@ -296,9 +371,9 @@ class StopBetweenGames(unittest.TestCase):
         self.assertIn("\nunfinished games left out: 1\n"
                       "games 1: wins 0, draws 0, losses 1 (of the first player)\n", output)
         with open(pgn) as games:
-            records = match.split_games(games.read())
+            records = match_pgn.split_games(games.read())
         self.assertEqual(len(records), 1)
-        tags = match.game_tags(records[0])
+        tags = match_pgn.game_tags(records[0])
         self.assertEqual((tags["White"], tags["Result"], tags["Round"], tags["OpeningNumber"]),
                          ("First", "0-1", "1.1", "1"))
         self.assertIn("resign", records[0])
@@ -314,6 +389,24 @@ class StopBetweenGames(unittest.TestCase):
             return False
         end = text.find(">first : result ")
         return end >= 0 and re.search(r"^\d+ >second: go$", text[end:], re.MULTILINE) is not None
+
+
+class FaultsUnderXboard(UnderXboard):
+    """An opponent that dies when it is to move: xboard gives its games to the other side on time,
+    and the runner counts them as the opponent's faults, stopping after three."""
+
+    def test_an_engine_that_dies_is_at_fault(self):
+        runner, pgn, _ = self.runner("dies", "--games", "10", "--tc", "40/2")
+        output = runner.communicate(timeout=120)[0]
+        self.assertEqual(runner.returncode, 0, output)
+        self.assertIn("match: Second lost 3 games on time by a fault of its own; the match stops.",
+                      output)
+        self.assertIn("\ngames lost on time by a fault of an engine, left out: 3: 1.2 (Second: its "
+                      "pipe broke), 2.2 (Second: its pipe broke), 3.2 (Second: its pipe broke)\n"
+                      "games 3: wins 0, draws 0, losses 3 (of the first player)\n", output)
+        with open(pgn) as games:
+            rounds = [match_pgn.game_tags(record)["Round"] for record in match_pgn.split_games(games.read())]
+        self.assertEqual(rounds, ["1.1", "1.2", "2.1", "2.2", "3.1", "3.2"])
 
 
 if __name__ == "__main__":
