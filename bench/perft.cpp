@@ -46,8 +46,9 @@ uint64_t perftNode(Side side, int32_t depth, bool inCheck) {
 
 }  // namespace
 
-uint64_t perft(Side side, int32_t depth) {
+uint64_t perft(Side side, int32_t depth, PerftWalk walk) {
     if (depth <= 0) return 1;
+    if (walk == PerftWalk::Picker) return pickerPerft(side, depth);
     return perftNode(side, depth, isInCheck(side));
 }
 

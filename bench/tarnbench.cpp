@@ -1,10 +1,11 @@
 // Benchmarks of the engine: perft for the move rules, and fixed-depth searches whose node counts
 // are the signature of the search's tree.
-//   tarnbench perft "FEN" DEPTH
+//   tarnbench perft "FEN" DEPTH [picker]
 //   tarnbench search "FEN" DEPTH [classic|full]
 //   tarnbench timed "FEN" MILLISECONDS [classic|full]
 //   tarnbench bench [classic|full]
-// The search is the classic one unless "full" is named.
+// The search is the classic one unless "full" is named; perft walks the tree as the full search
+// does when "picker" is named.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,7 @@ using namespace tarn;
 namespace {
 
 int usage() {
-    std::printf("usage: tarnbench perft \"FEN\" DEPTH\n");
+    std::printf("usage: tarnbench perft \"FEN\" DEPTH [picker]\n");
     std::printf("       tarnbench search \"FEN\" DEPTH [classic|full]\n");
     std::printf("       tarnbench timed \"FEN\" MILLISECONDS [classic|full]\n");
     std::printf("       tarnbench bench [classic|full]\n");
@@ -43,13 +44,13 @@ void printSpeed(uint64_t nodes, double ms) {
     std::printf("nps %.0f\n", nodesPerSecond(nodes, ms));
 }
 
-int runPerft(const std::string& fen, int depth) {
+int runPerft(const std::string& fen, int depth, PerftWalk walk) {
     if (!setUpGame(fen)) {
         std::printf("unplayable position: %s\n", fen.c_str());
         return 1;
     }
     const auto start = std::chrono::steady_clock::now();
-    const uint64_t nodes = perft(game.setupSide, depth);
+    const uint64_t nodes = perft(game.setupSide, depth, walk);
     printSpeed(nodes, millisecondsSince(start));
     return 0;
 }
@@ -131,7 +132,10 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
     SearchKind kind = SearchKind::Classic;
-    if (command == "perft" && argc == 4) return runPerft(argv[2], std::atoi(argv[3]));
+    if (command == "perft" && argc == 4)
+        return runPerft(argv[2], std::atoi(argv[3]), PerftWalk::Generator);
+    if (command == "perft" && argc == 5 && std::string(argv[4]) == "picker")
+        return runPerft(argv[2], std::atoi(argv[3]), PerftWalk::Picker);
     if (command == "search" && readSearchKind(argc, argv, 4, kind))
         return runSearch(argv[2], std::atoi(argv[3]), kind);
     if (command == "timed" && readSearchKind(argc, argv, 4, kind))

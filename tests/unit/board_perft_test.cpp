@@ -1,5 +1,7 @@
 // Perft against published counts: the proof that generation, make, check test and take-back agree
-// with the rules of chess in every corner (castling, en passant, promotion, pins, checks).
+// with the rules of chess in every corner (castling, en passant, promotion, pins, checks), walked
+// both as the classic search walks the tree and as the full search does (its picker, with a table
+// move and killers, and make-if-legal).
 #include "bench/perft.h"
 
 #include <gtest/gtest.h>
@@ -48,18 +50,26 @@ const PerftCase PerftCases[] = {
 
 void PrintTo(const PerftCase& c, std::ostream* out) { *out << c.fen << " depth " << c.depth; }
 
-class Perft : public testing::TestWithParam<PerftCase> {};
+class Perft : public testing::TestWithParam<std::tuple<PerftCase, PerftWalk>> {};
 
 TEST_P(Perft, MatchesPublishedCount) {
     initFixedTables();
-    const PerftCase& c = GetParam();
+    const auto& [c, walk] = GetParam();
     ASSERT_TRUE(setUpGame(c.fen));
-    EXPECT_EQ(perft(game.setupSide, c.depth), c.nodes);
+    EXPECT_EQ(perft(game.setupSide, c.depth, walk), c.nodes);
     EXPECT_TRUE(game.history.empty());
     EXPECT_EQ(game.ply, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(PublishedPositions, Perft, testing::ValuesIn(PerftCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+// The test's name: the row's, with the picker's walk marked.
+std::string caseName(const testing::TestParamInfo<std::tuple<PerftCase, PerftWalk>>& info) {
+    const bool picker = std::get<1>(info.param) == PerftWalk::Picker;
+    return std::string(std::get<0>(info.param).name) + (picker ? "ThroughThePicker" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(PublishedPositions, Perft,
+                         testing::Combine(testing::ValuesIn(PerftCases),
+                                          testing::Values(PerftWalk::Generator, PerftWalk::Picker)),
+                         caseName);
 
 }  // namespace
