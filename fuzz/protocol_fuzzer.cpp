@@ -1,8 +1,9 @@
 // The protocol front end in-process: the input is a session of lines for the main loop, which
-// runs them pass by pass exactly as in the program, with the shipped data files loaded. Between
-// passes the thinking budget is kept tiny (a fixed depth of at most 2, or a deadline reached at
-// once), and after every pass the engine's invariants are checked. At the end every line the
-// engine wrote must be one of the protocol's.
+// runs them pass by pass exactly as in the program, with the shipped data files loaded, once with
+// the classic search and once with the full search (a table of 1 MiB, emptied before each
+// session, and a bound on its nodes). Between passes the thinking budget is kept tiny (a fixed
+// depth of at most 2, or a deadline reached at once), and after every pass the engine's
+// invariants are checked. At the end every line the engine wrote must be one of the protocol's.
 #include <algorithm>
 #include <sstream>
 
@@ -30,7 +31,10 @@ StartState& startState() {
     return state;
 }
 
-void restoreStartState() {
+// The full search's bound: enough for a depth-2 search of any ordinary position.
+constexpr uint64_t FullSearchNodeLimit = 20000;
+
+void restoreStartState(SearchKind search) {
     const StartState& start = startState();
     game = start.game;
     bookPlyLimit = start.bookPlyLimit;
@@ -41,6 +45,11 @@ void restoreStartState() {
     bestMove = BestMove{};
     resetTimeControl();
     seedRandom(1);
+    searchChoice = SearchChoice{search, SmallestTableMegabytes, FullSearchNodeLimit};
+    if (search == SearchKind::Full) {
+        sizeFullSearchTable();
+        clearFullSearch();
+    }
 }
 
 void keepThinkingTiny() {
@@ -78,6 +87,25 @@ bool isMoveText(std::string_view text) {
     return text.empty();
 }
 
+bool isWholeNumber(std::string_view text, bool mayBeNegative) {
+    if (mayBeNegative && !text.empty() && text[0] == '-') text.remove_prefix(1);
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The full search's thinking line after "post": ply, score, centiseconds and nodes, then the
+// variation, one move text or more, single blanks between them.
+bool isThinkingLine(const std::string& line) {
+    const Words words = splitWords(line);
+    if (words.size() < 5) return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!isWholeNumber(words[i], i == 1)) return false;
+    }
+    for (std::size_t i = 4; i < words.size(); ++i) {
+        if (!isMoveText(words[i])) return false;
+    }
+    return true;
+}
+
 bool isProtocolLine(const std::string& line) {
     if (line.empty() || line == FeatureWait || line == IllegalPositionReply ||
         line == WhiteMatesResult || line == BlackMatesResult || line == StalemateResult ||
@@ -91,7 +119,8 @@ bool isProtocolLine(const std::string& line) {
          {IllegalCommandReply, UnknownCommandReply, NotLegalNowReply, AmbiguousMoveReply}) {
         if (startsWith(line, reply)) return true;
     }
-    return startsWith(line, "move ") && isMoveText(std::string_view(line).substr(5));
+    if (startsWith(line, "move ")) return isMoveText(std::string_view(line).substr(5));
+    return isThinkingLine(line);
 }
 
 void checkAfterPass(std::size_t movesBefore) {
@@ -117,18 +146,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    restoreStartState();
-    std::istringstream in(fuzz::asText(data, size));
-    for (bool more = true; more;) {
-        keepThinkingTiny();
-        const std::size_t movesBefore = game.history.size();
-        more = runPass(in);
-        checkAfterPass(movesBefore);
+    for (const SearchKind search : {SearchKind::Classic, SearchKind::Full}) {
+        restoreStartState(search);
+        std::istringstream in(fuzz::asText(data, size));
+        for (bool more = true; more;) {
+            keepThinkingTiny();
+            const std::size_t movesBefore = game.history.size();
+            more = runPass(in);
+            checkAfterPass(movesBefore);
+        }
+        std::stringbuf& output = fuzz::engineOutput();
+        for (const std::string& line : fuzz::splitLines(output.str())) {
+            if (!isProtocolLine(line)) fuzz::fail("the engine wrote: " + line);
+        }
+        output.str("");
     }
-    std::stringbuf& output = fuzz::engineOutput();
-    for (const std::string& line : fuzz::splitLines(output.str())) {
-        if (!isProtocolLine(line)) fuzz::fail("the engine wrote: " + line);
-    }
-    output.str("");
     return 0;
 }

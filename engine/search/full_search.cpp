@@ -28,7 +28,8 @@ constexpr int32_t DrawScore = 0;
 // The transform of the ratio r: Scale * (r - 1) / (r + 1). A pawn up in the opening (115 of
 // about 4200 worth a side with the shipped table) reads about 100.
 constexpr double EvaluationScale = 7300.0;
-// The stop question is asked at every node; waiting input is looked for every this many nodes.
+// The stop question is asked at every node; waiting input and the node limit are looked at every
+// this many nodes.
 constexpr uint64_t InputPollInterval = 4096;
 // A null move is tried from this depth on, and saves this many plies and more as depth grows.
 constexpr int32_t NullMoveDepth = 3;
@@ -77,9 +78,11 @@ bool stopNow() {
     if (run.stopped) return true;
     if (!run.stoppable) return false;
     if (timeIsUp()) return run.stopped = true;
-    if (run.channel.moveWanted && run.nodes % InputPollInterval == 0 && run.channel.moveWanted()) {
+    if (run.nodes % InputPollInterval != 0) return false;
+    if (searchChoice.nodeLimit != 0 && run.nodes >= searchChoice.nodeLimit) {
         return run.stopped = true;
     }
+    if (run.channel.moveWanted && run.channel.moveWanted()) return run.stopped = true;
     return false;
 }
 

@@ -70,6 +70,10 @@ enum class SearchKind : uint8_t { Classic, Full };
 struct SearchChoice {
     SearchKind kind = SearchKind::Classic;
     int32_t tableMegabytes = DefaultTableMegabytes;
+    // After its first iteration the full search stops, as if its time were up, once it has
+    // visited this many nodes (checked every few thousand); 0: no bound. tarn.ini does not set
+    // it: the fuzz target keeps its searches short with it.
+    uint64_t nodeLimit = 0;
 };
 
 extern SearchChoice searchChoice;

@@ -1,5 +1,7 @@
-// Soak test: a few hundred games of the engine at fixed depth 1 against an opponent that plays
-// random legal moves and mixes in "undo" and "remove", all through the engine's real main loop.
+// Soak test: a few hundred games of the engine against an opponent that plays random legal moves
+// and mixes in "undo" and "remove", all through the engine's real main loop: the classic search at
+// fixed depth 1, and in every third game the full search at depth 3, where its null move and its
+// reductions come into play.
 // The opponent answers each time the loop reads a line, so it sees the engine exactly as an
 // interface would; before every answer it checks the engine's invariants. Between games it
 // notes the bytes the program holds on the heap, which must not grow from game to game.
@@ -19,6 +21,7 @@
 #include "bench/shipped_data.h"
 #include "engine/front/front.h"
 #include "engine/notation/notation.h"
+#include "engine/search/search.h"
 #include "tests/support/engine_invariants.h"
 #include "tests/support/legal_moves.h"
 
@@ -85,6 +88,7 @@ public:
     std::vector<long long> heapAtGameStart;
     int games = 0;
     int engineMoves = 0;
+    int fullSearchMoves = 0;
 
 protected:
     int_type underflow() override {
@@ -119,7 +123,10 @@ private:
             failures.push_back("ply out of step");
         std::istringstream written(output_.str());
         for (std::string line; std::getline(written, line);) {
-            if (line.rfind("move ", 0) == 0) ++engineMoves;
+            if (line.rfind("move ", 0) == 0) {
+                ++engineMoves;
+                if (searchChoice.kind == SearchKind::Full) ++fullSearchMoves;
+            }
             // Every line the opponent sends is a command that is legal now or a legal move.
             if (line.rfind("Error", 0) == 0 || line.rfind("tellusererror", 0) == 0) {
                 failures.push_back("the engine refused a line: " + line);
@@ -138,19 +145,25 @@ private:
         if (games == Games) return "quit";
         ++games;
         inGame_ = true;
+        // As tarn.ini's search and hash keys would choose, with a small table.
+        const bool fullSearch = games % 3 == 0;
+        searchChoice.kind = fullSearch ? SearchKind::Full : SearchKind::Classic;
+        searchChoice.tableMegabytes = 1;
         // The engine plays Black, White, both sides' opponent or neither, as the game's lines say.
+        const char* role = nullptr;
         switch (chance(8)) {
             case 0:
-            case 1: queued_ = {"go"}; break;
+            case 1: role = "go"; break;
             case 2:
-            case 3: queued_ = {"playother"}; break;
-            case 4: queued_ = {"force"}; break;
+            case 3: role = "playother"; break;
+            case 4: role = "force"; break;
             default: break;
         }
-        if (chance(3) == 0) {
-            return std::string("setboard ") + SetUpPositions[chance(std::size(SetUpPositions))];
-        }
-        return "new";
+        queued_ = {chance(3) == 0 ? std::string("setboard ") +
+                                        SetUpPositions[chance(std::size(SetUpPositions))]
+                                  : "new"};
+        if (role) queued_.push_back(role);
+        return fullSearch ? "sd 3" : "sd 1";
     }
 
     std::string randomLegalMove() {
@@ -176,7 +189,7 @@ private:
     std::ostringstream output_;
     std::streambuf* saved_;
     std::string line_;
-    std::deque<std::string> queued_{"sd 1"};
+    std::deque<std::string> queued_;
     bool inGame_ = false;
 };
 
@@ -190,6 +203,7 @@ TEST(Soak, HundredsOfGamesKeepTheEngineSoundAndItsMemoryFlat) {
     for (const std::string& failure : opponent.failures) ADD_FAILURE() << failure;
     EXPECT_EQ(opponent.games, Games);
     EXPECT_GT(opponent.engineMoves, Games * 10);
+    EXPECT_GT(opponent.fullSearchMoves, Games / 3 * 10);
     const std::vector<long long>& heap = opponent.heapAtGameStart;
     ASSERT_EQ(heap.size(), static_cast<std::size_t>(Games + 1));
     for (std::size_t game = WarmUpGames; game < heap.size(); ++game) {
