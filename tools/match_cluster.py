@@ -43,10 +43,14 @@ def run_cluster_match(options, tally, pairs, plan):
 
 
 class Match:
+    """The pairs of a match on the cluster: their tasks, the stop flag the tasks look at, and the
+    tasks whose games were counted."""
+
     def __init__(self, options, tally, client, pgn_out):
         self.options, self.tally, self.client, self.pgn_out = options, tally, client, pgn_out
         self.stop = distributed.Event(f"tarn-match-stop-{uuid.uuid4().hex}", client=client)
         self.counted = set()  # the futures whose games were counted
+        self.stopping = False  # the runner is cancelling the pairs still waiting
 
     def play(self, pairs):
         entries = {"first": self.options.first_dir, "openings.pgn": self.options.openings}
@@ -73,10 +77,14 @@ class Match:
 
     def count(self, future):
         """Counts the games of a finished task; stops the match with the error of a failed one."""
-        if future in self.counted or future.status == "cancelled":
+        if future in self.counted or (future.status == "cancelled" and self.stopping):
             return
         self.counted.add(future)
         pair = int(future.key.split("-")[2])
+        if future.status == "cancelled":
+            print(f"match: pair {pair} left out: the cluster cancelled it", flush=True)
+            self.tally.add([], 2, self.pgn_out)
+            return
         if future.status == "error":
             error = future.exception()
             if isinstance(error, distributed.KilledWorker):
@@ -95,6 +103,7 @@ class Match:
 
     def finish(self):
         """Ends the match: the pairs in play stop and answer, those still waiting are cancelled."""
+        self.stopping = True
         self.stop.set()
         playing = {key for keys in self.client.processing().values() for key in keys}
         waiting = [future for future in self.futures
@@ -110,6 +119,7 @@ class Match:
         self.client.cancel(self.futures)
 
     def fail(self, message):
+        self.stopping = True
         self.stop.set()
         self.client.cancel(self.futures)
         sys.exit(f"match: {message}")
