@@ -3,7 +3,7 @@
 -debug -nameOfDebugFile FILE.
 
 xboard stamps every line it sends to an engine and receives from it with its own millisecond
-clock. An engine's thinking on a move is the time from the last line xboard sent it to the "move"
+clock (a line it wrote in pieces carries a stamp before each piece, and is read whole). An engine's thinking on a move is the time from the last line xboard sent it to the "move"
 line it answered with; the engine's clock starts at the base time, loses each move's thinking,
 gains the increment after each move and the base again after every MOVES moves of the game, the
 moves of an opening xboard loaded counted as it counts them. For every game

@@ -2,11 +2,12 @@
 """Matches through --cluster on a Dask cluster of this machine: a scheduler and workers on
 127.0.0.1, on free ports of their own choosing, killed at the end whatever happens. The same
 match played locally and on two workers gives the same tally and rounds; a worker killed in the
-middle of a pair loses no game and counts none twice; a worker without xboard stops the match
-with an error that names it. Stand-in engines play, under the real xboard."""
+middle of a pair loses no game and counts none twice; a stop keeps the finished games and cancels
+the rest; a worker without xboard stops the match with an error that names it. Stand-in engines play, under the real xboard."""
 
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -36,17 +37,19 @@ import match_pgn  # noqa: E402
 START_TIMEOUT = 60  # seconds for the scheduler and its workers to come up
 MATCH_TIMEOUT = 300  # seconds for a test's match
 
-# A stand-in engine that resigns whenever it is to move, after the pause given in seconds.
+# A stand-in engine that resigns whenever it is to move, after the pause given in seconds, or with
+# "never" never moves.
 STAND_IN = """#!/usr/bin/env python3
 import sys, time
-pause = float(sys.argv[1]) if len(sys.argv) > 1 else 0
+never = sys.argv[1:] == ["never"]
+pause = 0 if never or len(sys.argv) < 2 else float(sys.argv[1])
 for line in sys.stdin:
     words = line.split()
     if words[:1] == ["protover"]:
         print('feature myname="Stand-in" reuse=0 sigint=0 sigterm=0 san=0 done=1', flush=True)
     elif words[:1] == ["ping"]:
         print("pong", *words[1:], flush=True)
-    elif words[:1] == ["go"]:
+    elif words[:1] == ["go"] and not never:
         time.sleep(pause)
         print("resign", flush=True)
     elif words[:1] == ["quit"]:
@@ -214,6 +217,43 @@ class ClusterMatches(unittest.TestCase):
         self.assertEqual(sorted(rounds), [f"{pair}.{game}" for pair in range(1, 5) for game in (1, 2)])
         self.assertEqual(self.engines_left_in(cluster.scratch[0]), [],
                          "the killed worker's xboard and engines died with it")
+
+    def test_a_stop_keeps_the_finished_games_and_cancels_the_rest(self):
+        cluster = self.cluster(1)
+        # The second stand-in never moves: a pair's second game stays in play until the stop.
+        process, pgn = self.runner("stopped", "--cluster", cluster.address, "--games", "4",
+                                   second_pause="never")
+        deadline = time.monotonic() + START_TIMEOUT
+        while not self.second_game_in_play(cluster.scratch[0]):
+            self.assertLess(time.monotonic(), deadline, "the pair's second game did not begin")
+            self.assertIsNone(process.poll(), "the match ended before the stop")
+            time.sleep(0.2)
+        process.send_signal(signal.SIGTERM)
+        output = self.finish(process)
+        self.assertIn("match: stopped; finished games are counted\n", output)
+        self.assertIn("\nunfinished games left out: 1\n"
+                      "games 1: wins 0, draws 0, losses 1 (of the first player)\n", output)
+        self.assertEqual(self.rounds(pgn), [("1.1", "1", "0-1")])
+        deadline = time.monotonic() + 30
+        while any(name.startswith("tarn-pair") for name in os.listdir(cluster.scratch[0])):
+            self.assertLess(time.monotonic(), deadline, "the stopped pair's scratch folder stays")
+            time.sleep(0.2)
+
+    @staticmethod
+    def second_game_in_play(scratch):
+        """Whether the worker's xboard has ended a pair's first game and asked the second engine
+        for a move since."""
+        for pair in os.listdir(scratch):
+            try:
+                with open(os.path.join(scratch, pair, "work", "pair-0001", "xboard.debug"),
+                          errors="replace") as debug:
+                    text = debug.read()
+            except OSError:
+                continue
+            end = text.find(">first : result ")
+            if end >= 0 and re.search(r"^\d+ >second: go$", text[end:], re.MULTILINE):
+                return True
+        return False
 
     def test_a_worker_without_xboard_stops_the_match_naming_it(self):
         cluster = self.cluster(1, "--preload", os.path.join(TESTS, "worker_without_xboard.py"))
