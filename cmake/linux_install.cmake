@@ -10,7 +10,8 @@ set(TARN_INSTALL_ENGINE_DIR games CACHE STRING "Folder of the installed engine (
 set(TARN_INSTALL_DATA_DIR share/games/tarnchess)
 
 install(TARGETS tarnplay RUNTIME DESTINATION ${TARN_INSTALL_ENGINE_DIR})
-install(FILES data/tarn.ini data/points01.dat data/open01.dat DESTINATION ${TARN_INSTALL_DATA_DIR})
+install(FILES data/tarn.ini data/points01.dat data/open01.dat data/eval01.dat
+        DESTINATION ${TARN_INSTALL_DATA_DIR})
 # xboard looks for an engine's logo under the engine's command name, without its folder.
 install(FILES packaging/tarnchess.png DESTINATION share/games/plugins/logos RENAME tarnplay.png)
 

@@ -1,6 +1,6 @@
 # The Windows package, TarnChess-<version>-win64.zip, built by
 #   cmake --build build/windows --target package
-# It holds one folder with the engine, the installer, the three data files, README.txt and the
+# It holds one folder with the engine, the installer, the four data files, README.txt and the
 # licence, LICENSE.txt; the player copies them into WinBoard's folder and runs install.exe there once.
 
 # The installer registers the engine in WinBoard's lists as "Tarn's Chess", and WinBoard runs an
@@ -8,7 +8,7 @@
 set_target_properties(tarnplay PROPERTIES OUTPUT_NAME "Tarn's Chess")
 
 install(TARGETS tarnplay tarn_installer RUNTIME DESTINATION .)
-install(FILES data/tarn.ini data/points01.dat data/open01.dat DESTINATION .)
+install(FILES data/tarn.ini data/points01.dat data/open01.dat data/eval01.dat DESTINATION .)
 
 # The player's README and the licence, with the CR LF line ends that Windows editors expect.
 configure_file(packaging/windows/README.txt ${CMAKE_CURRENT_BINARY_DIR}/package/README.txt

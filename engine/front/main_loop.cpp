@@ -3,8 +3,10 @@
 #include <csignal>
 #include <ctime>
 #include <istream>
+#include <string>
 
 #include "engine/data/data.h"
+#include "engine/evaluation/evaluation.h"
 #include "engine/front/front.h"
 #include "engine/front/thinking_input.h"
 #include "engine/search/search.h"
@@ -30,6 +32,11 @@ void startUp() {
     readSettingsFile(pieceFileName, bookFileName);
     if (searchChoice.kind == SearchKind::Full) sizeFullSearchTable();
     loadPieceValueFile(pieceFileName);
+    std::string refusal;
+    if (loadWeightsFile(DefaultWeightsFileName, refusal) == WeightsLoad::Refused) {
+        writeLine(std::string(WeightsRefusedStart) + DefaultWeightsFileName + WeightsRefusedMiddle +
+                  refusal + WeightsRefusedEnd);
+    }
     loadOpeningBook(bookFileName);
 
     initFixedTables();

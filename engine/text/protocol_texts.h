@@ -50,6 +50,11 @@ constexpr const char* UnknownCommandReply = "Error (unknown command): ";
 constexpr const char* NotLegalNowReply = "Error (command not legal now): ";
 constexpr const char* AmbiguousMoveReply = "Error (ambiguous move): ";
 
+// Written at start-up when the evaluation's weights file is refused, around its name and the
+// reason, which names the line.
+constexpr const char* WeightsRefusedStart = "telluser ";
+constexpr const char* WeightsRefusedMiddle = " refused, ";
+constexpr const char* WeightsRefusedEnd = "; the built-in weights are used";
 // "setboard" with a position that cannot be played; written alone.
 constexpr const char* IllegalPositionReply = "tellusererror Illegal position";
 

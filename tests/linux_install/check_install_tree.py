@@ -18,7 +18,7 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(REPO, "tools"))
 import draw_logo  # noqa: E402
 
-DATA_FILES = ["tarn.ini", "points01.dat", "open01.dat"]
+DATA_FILES = ["tarn.ini", "points01.dat", "open01.dat", "eval01.dat"]
 LOGO = "share/games/plugins/logos/tarnplay.png"  # xboard looks for the command's name
 # Installed files with their sources, compressed ones with gzip -n (no name, no time).
 COPIES = {"share/doc/tarnchess/copyright": "packaging/debian/copyright"}

@@ -21,6 +21,7 @@ import threading
 import zipfile
 
 PACKAGE_FILES = {"Tarn's Chess.exe", "install.exe", "tarn.ini", "points01.dat", "open01.dat",
+                 "eval01.dat",
                  "README.txt", "LICENSE.txt"}
 
 # WinBoard's own settings file, as it writes it on Windows, with one engine in each list.

@@ -161,8 +161,7 @@ bool isQuietPosition() {
     return !offersCaptureOrPromotion(side);
 }
 
-void readTrainingGames(std::istream& pgn, TrainingSet& set, uint8_t source) {
-    if (set.firstFeature.empty()) set.firstFeature.push_back(0);
+void replayGames(std::istream& pgn, const GameVisitor& visit, int32_t& games, int32_t& dropped) {
     // The move reader answers a move it cannot read with an error line; the tuner drops the rest
     // of that game instead, so the reader's output is set aside.
     std::ostringstream discarded;
@@ -177,30 +176,39 @@ void readTrainingGames(std::istream& pgn, TrainingSet& set, uint8_t source) {
         else if (record.result == "1/2-1/2")
             result = 0.5f;
         else {
-            ++set.gamesDropped;
+            ++dropped;
             continue;
         }
         setUpGame(record.fen.empty() ? NormalPosition : record.fen);
         if (!loopState.playing) {
-            ++set.gamesDropped;
+            ++dropped;
             continue;
         }
-        const uint32_t gameNumber = static_cast<uint32_t>(set.games++);
+        const uint32_t gameNumber = static_cast<uint32_t>(games++);
         int32_t ply = 0;
         for (const std::string& move : record.moves) {
             // As the main loop and the game commands do before a move of the interface.
             game.ply = static_cast<int32_t>(game.history.size());
             if (!readMove(move, sideToMove(), playedMoves, bookPlyLimit)) {
-                ++set.gamesDropped;
+                ++dropped;
                 break;
             }
             game.ply = static_cast<int32_t>(game.history.size());
-            if (++ply >= FirstTrainingPly && isQuietPosition())
-                addPosition(set, result, gameNumber, source);
+            if (++ply >= FirstTrainingPly) visit(result, gameNumber);
         }
         discarded.str({});
     }
     std::cout.rdbuf(console);
+}
+
+void readTrainingGames(std::istream& pgn, TrainingSet& set, uint8_t source) {
+    if (set.firstFeature.empty()) set.firstFeature.push_back(0);
+    replayGames(
+        pgn,
+        [&](float result, uint32_t gameNumber) {
+            if (isQuietPosition()) addPosition(set, result, gameNumber, source);
+        },
+        set.games, set.gamesDropped);
 }
 
 }  // namespace tarn

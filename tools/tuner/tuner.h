@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ struct TrainingSet {
 
 // Positions before this ply are left out: they are the shared opening lines of many games.
 constexpr int32_t FirstTrainingPly = 8;
+
+// Replays every game of the PGN text that has a result 1-0, 0-1 or 1/2-1/2 on the engine's game
+// state, from its FEN tag or the standard position, up to its end or a move the engine cannot
+// read, and calls the visitor after each of its moves from ply FirstTrainingPly on with the
+// game's result for White (1, 0.5 or 0) and its number. Counts the games read and those dropped
+// (no result, or a move that did not read).
+using GameVisitor = std::function<void(float result, uint32_t game)>;
+void replayGames(std::istream& pgn, const GameVisitor& visit, int32_t& games, int32_t& dropped);
 
 // Adds the quiet positions of every game of the PGN text to the set, marked with the source's
 // number. A game counts when it has a result 1-0, 0-1 or 1/2-1/2; it starts from its FEN tag or

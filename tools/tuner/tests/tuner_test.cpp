@@ -11,6 +11,7 @@
 #include "engine/notation/notation.h"
 #include "tests/unit/data_files_test.h"
 #include "tools/tuner/tuner.h"
+#include "tools/tuner/weights_tuner.h"
 
 namespace tarn {
 namespace {
@@ -178,6 +179,86 @@ TEST_F(TunerTest, TheWrittenTableLoadsInTheEngineWithItsEntriesRoundedAndAtLeast
     EXPECT_EQ(pieceValues.values[King][0][6], 1);
     EXPECT_EQ(pieceValues.values[Queen][3][3], 200);
     EXPECT_EQ(text.str().substr(0, 26), "1\n100 200 300 400 500 600\n");
+}
+
+// --- The evaluation weights ---------------------------------------------------------------------
+
+void countMovesAtLeaf(void* context) { *static_cast<int32_t*>(context) = game.ply; }
+
+TEST_F(TunerTest, APositionResolvesToTheQuietEndOfItsCaptures) {
+    struct Row {
+        const char* name;
+        const char* position;
+        int32_t moves;
+    };
+    const Row rows[] = {
+        {"nothing to take", "4k3/4p3/8/8/8/8/4P3/4K3 w - - 0 1", 0},
+        {"a queen that a pawn takes", "4k3/p7/8/3q4/4P3/8/8/4K3 w - - 0 1", 1},
+        {"a guarded pawn the queen would lose herself for", "4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1",
+         0},
+        {"a queen taken and the taker taken back", "4k3/8/2p5/3q4/8/3R4/8/4K3 w - - 0 1", 2},
+    };
+    evaluationWeights = BuiltInWeights;
+    for (const Row& row : rows) {
+        setUpGame(row.position);
+        game.ply = 0;
+        int32_t atLeaf = -1;
+        EXPECT_EQ(visitQuietLeaf(countMovesAtLeaf, &atLeaf), row.moves) << row.name;
+        EXPECT_EQ(atLeaf, row.moves) << row.name;
+        EXPECT_EQ(game.history.size(), 0u) << row.name;
+    }
+}
+
+TEST_F(TunerTest, TheCountsScoreEveryResolvedPositionAsTheEngineDoes) {
+    evaluationWeights = BuiltInWeights;
+    std::ifstream in(TARN_TUNER_DATA "/tiny.pgn", std::ios::binary);
+    WeightsSet set;
+    readWeightsGames(in, set);
+    EXPECT_EQ(set.games, 3);
+    ASSERT_GT(set.size(), 6u);
+    const WeightValues values = valuesOf(BuiltInWeights);
+    for (size_t position = 0; position < set.size(); ++position)
+        EXPECT_NEAR(scoreOf(set, position, values), set.engineScore[position], 1.0);
+}
+
+TEST_F(TunerTest, TheWeightsFitRaisesWhatWins) {
+    // Two kinds of position: a knight against a pawn won, a pawn against a knight lost; the
+    // knight's weight must come to exceed the pawn's.
+    WeightsSet set;
+    set.first.push_back(0);
+    const int32_t knight = weightIndex(MaterialBlock, Knight),
+                  pawn = weightIndex(MaterialBlock, Pawn);
+    for (int32_t i = 0; i < 20; ++i) {
+        const int16_t sign = i % 2 == 0 ? 1 : -1;
+        set.weight.insert(set.weight.end(),
+                          {static_cast<uint16_t>(knight), static_cast<uint16_t>(pawn)});
+        set.count.insert(set.count.end(), {sign, static_cast<int16_t>(-sign)});
+        set.first.push_back(static_cast<uint32_t>(set.weight.size()));
+        set.phase.push_back(12);
+        set.endgameScale.push_back(FullScale);
+        set.result.push_back(i % 2 == 0 ? 1.0f : 0.0f);
+        set.engineScore.push_back(0);
+        set.game.push_back(static_cast<uint32_t>(i));
+        set.source.push_back(0);
+    }
+    std::vector<uint32_t> positions;
+    for (uint32_t position = 0; position < set.size(); ++position) positions.push_back(position);
+    WeightValues start(2 * WeightCount, 100.0);
+    FitSettings settings;
+    settings.iterations = 200;
+    settings.learningRate = 5;
+    settings.regularisation = 0;
+    settings.reportEvery = 0;
+    FitReport report;
+    const Scales scales{0.01};
+    const WeightValues fitted =
+        fitWeights(set, positions, {}, scales, start, settings, report, nullptr);
+    EXPECT_LT(weightsError(set, positions, scales, &fitted),
+              weightsError(set, positions, scales, &start) / 2);
+    EXPECT_GT(fitted[knight], fitted[pawn] + 100);
+    EXPECT_GT(fitted[WeightCount + knight], fitted[WeightCount + pawn] + 100);
+    // No position counts the queen: her weights keep their values.
+    EXPECT_EQ(fitted[weightIndex(MaterialBlock, Queen)], 100.0);
 }
 
 }  // namespace
