@@ -20,7 +20,6 @@ sys.dont_write_bytecode = True  # leaves no cache beside the tools
 DASK_PYTHON = "/usr/bin/python3"  # Debian's, for which python3-distributed is installed
 SKIPPED = 77  # the exit status ctest counts as a skipped test
 
-warnings.filterwarnings("ignore", category=DeprecationWarning)  # Dask's, about its event loop
 try:
     import distributed
 except ImportError:
@@ -37,24 +36,32 @@ import match_pgn  # noqa: E402
 START_TIMEOUT = 60  # seconds for the scheduler and its workers to come up
 MATCH_TIMEOUT = 300  # seconds for a test's match
 
-# A stand-in engine that resigns whenever it is to move, after the pause given in seconds, or with
-# "never" never moves.
+# A stand-in engine that resigns whenever it is to move, after the pause given in seconds; with
+# "never" it never moves, with "dies" it dies when it is to move.
 STAND_IN = """#!/usr/bin/env python3
 import sys, time
-never = sys.argv[1:] == ["never"]
-pause = 0 if never or len(sys.argv) < 2 else float(sys.argv[1])
+never, dies = sys.argv[1:] == ["never"], sys.argv[1:] == ["dies"]
+pause = 0 if never or dies or len(sys.argv) < 2 else float(sys.argv[1])
 for line in sys.stdin:
     words = line.split()
     if words[:1] == ["protover"]:
         print('feature myname="Stand-in" reuse=0 sigint=0 sigterm=0 san=0 done=1', flush=True)
     elif words[:1] == ["ping"]:
         print("pong", *words[1:], flush=True)
+    elif words[:1] == ["go"] and dies:
+        time.sleep(0.5)
+        sys.exit(1)
     elif words[:1] == ["go"] and not never:
         time.sleep(pause)
         print("resign", flush=True)
     elif words[:1] == ["quit"]:
         break
 """
+
+
+def setUpModule():
+    # Dask's warning about its event loop, in every client; unittest's runner resets the filters.
+    warnings.filterwarnings("ignore", category=DeprecationWarning, module="tornado")
 
 
 class Cluster:
@@ -254,6 +261,18 @@ class ClusterMatches(unittest.TestCase):
             if end >= 0 and re.search(r"^\d+ >second: go$", text[end:], re.MULTILINE):
                 return True
         return False
+
+    def test_an_engines_faults_stop_the_match_and_cancel_the_pairs_waiting(self):
+        cluster = self.cluster(1)
+        process, pgn = self.runner("faults", "--cluster", cluster.address, "--games", "40",
+                                   "--tc", "40/2", second_pause="dies")
+        output = self.finish(process)
+        self.assertIn("match: Second lost 3 games on time by a fault of its own; the match stops.",
+                      output)
+        rounds = [game[0] for game in self.rounds(pgn)]
+        self.assertEqual(rounds[:6], ["1.1", "1.2", "2.1", "2.2", "3.1", "3.2"])
+        self.assertLessEqual(len(rounds), 8, "the pairs waiting were played")
+        self.assertEqual(len(set(rounds)), len(rounds))
 
     def test_a_worker_without_xboard_stops_the_match_naming_it(self):
         cluster = self.cluster(1, "--preload", os.path.join(TESTS, "worker_without_xboard.py"))
