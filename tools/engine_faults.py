@@ -34,7 +34,8 @@ class EngineWatch:
             if state is None:
                 continue
             if state != "Z":
-                name = self.engines.get(pid, (self.folders.get(working_folder(pid)),))[0]
+                name = self.engines[pid][0] if pid in self.engines else self.folders.get(
+                    working_folder(pid))
                 if name:
                     self.engines[pid] = (name, self.games_ended)
             elif pid in self.engines:

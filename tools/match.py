@@ -7,9 +7,10 @@ Each game pair starts from one opening of tools/openings.pgn and is played once 
 by its own xboard on its own display in its own folders, several pairs at once. Prints progress,
 then wins, draws and losses of the first player, its score and Elo difference with 95% intervals
 and the least time each engine had left after a move, naming the games an engine lost on time by
-a fault of its own; optionally stops early by a sequential probability ratio test. All finished games go to one PGN file, from which a later run continues
-the match; the PGN files of several runs can be tallied together without playing. With
---cluster the pairs are played by the workers of a Dask cluster instead.
+a fault of its own; optionally stops early by a sequential probability ratio test. All finished
+games go to one PGN file, from which a later run continues the match; the PGN files of several
+runs can be tallied together without playing. With --cluster the pairs are played by the workers
+of a Dask cluster instead.
 
 Needs the Debian packages xboard and xvfb, and polyglot for a UCI opponent; with --cluster,
 python3-distributed here and on the workers, the rest on the workers. Standard library only

@@ -28,7 +28,6 @@ def find_program(name):
     return shutil.which(name, path=os.pathsep.join([os.environ.get("PATH", "")] + EXTRA_PATH))
 
 
-
 class VirtualDisplay:
     """An Xvfb server on a display number of its own choosing."""
 
@@ -130,17 +129,18 @@ def finished_clocks(options, debug_file):
 
 def least_time_left(options, debug_file):
     """For each game of the debug file that ended, the least milliseconds each engine, by its
-    name, had left after a move, as the clock report counts them: under -st, a move's time less
-    the longest thinking."""
-    base = clock_base(options)[0]
-    figures = []
-    for game in finished_clocks(options, debug_file):
-        least = {}
-        for who, name in (("first", FIRST_NAME), ("second", SECOND_NAME)):
-            if game.thinking[who]:
-                least[name] = base - max(game.thinking[who]) if options.st else game.least[who]
-        figures.append(least)
-    return figures
+    name, had left after a move, as the clock report counts them."""
+    return [least_left(options, game) for game in finished_clocks(options, debug_file)]
+
+
+def least_left(options, game):
+    """The least milliseconds each engine that moved, by its name, had left after a move in the
+    game; under -st, a move's time less the longest thinking."""
+    base, least = clock_base(options)[0], {}
+    for who, name in (("first", FIRST_NAME), ("second", SECOND_NAME)):
+        if game.thinking[who]:
+            least[name] = base - max(game.thinking[who]) if options.st else game.least[who]
+    return least
 
 
 def play_pair(options, display, pair, stop):
@@ -182,11 +182,11 @@ def play_pair(options, display, pair, stop):
         with open(games_file, encoding="latin-1") as pgn:
             records = split_games(pgn.read())
     clocks = finished_clocks(options, debug_file)
-    figures = least_time_left(options, debug_file)
     if not options.debug and os.path.exists(debug_file):
         os.remove(debug_file)
-    if len(figures) != len(records):
-        # games and log disagree: no clock figures
+    if len(clocks) == len(records):
+        figures = [least_left(options, clock) for clock in clocks]
+    else:  # games and log disagree: no clock figures
         clocks, figures = [None] * len(records), [{}] * len(records)
     labelled = []
     for game, (record, clock, least) in enumerate(zip(records, clocks, figures), 1):
