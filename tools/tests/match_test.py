@@ -6,6 +6,7 @@ import contextlib
 import io
 import os
 import re
+import shlex
 import signal
 import stat
 import subprocess
@@ -195,6 +196,51 @@ class ContinuedMatches(unittest.TestCase):
                 options = self.Options()
                 match.parse_time_control(time_control, options)
                 self.assertEqual(match_pair.least_time_left(options, path), [least], time_control)
+
+
+# A stand-in UCI engine that notes every option it is given in options.log, in its folder.
+UCI_STAND_IN = """#!/usr/bin/env python3
+import sys
+for line in sys.stdin:
+    if line.startswith("setoption "):
+        with open("options.log", "a") as log:
+            log.write(line)
+    elif line.strip() == "uci":
+        print("id name Stand-in", flush=True)
+        for name in ("Hash", "Threads"):
+            print(f"option name {name} type spin default 1 min 1 max 1024", flush=True)
+        print("option name SyzygyPath type string default <empty>", flush=True)
+        print("uciok", flush=True)
+    elif line.strip() == "isready":
+        print("readyok", flush=True)
+    elif line.strip() == "quit":
+        break
+"""
+
+
+class UciOptions(unittest.TestCase):
+    def test_the_options_given_outlast_what_xboard_sends_at_a_new_game(self):
+        polyglot = match_pair.find_program("polyglot")
+        if polyglot is None:
+            self.skipTest("polyglot not installed (Debian package polyglot)")
+        with tempfile.TemporaryDirectory() as folder:
+            engine = os.path.join(folder, "uci-stand-in.py")
+            with open(engine, "w") as out:
+                out.write(UCI_STAND_IN)
+            os.chmod(engine, stat.S_IRWXU)
+            options = ContinuedMatches.Options()
+            options.xboard, options.openings, options.second_dir = "xboard", "openings.pgn", None
+            options.uci, options.polyglot, options.uci_option = engine, polyglot, ["Hash=8"]
+            match.parse_time_control("40/20", options)
+            command = match_pair.xboard_command(options, folder, 1)
+            # The engine command as xboard starts it: its words, double-quoted as xboard reads them.
+            words = shlex.split(command[command.index("-scp") + 1])
+            xboard_says = ("xboard\nprotover 2\nmemory 68\negtpath syzygy /EGT\ncores 3\nnew\n"
+                           "force\nquit\n")
+            subprocess.run(words, input=xboard_says, text=True, cwd=folder, timeout=30,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            with open(os.path.join(folder, "options.log")) as log:
+                self.assertEqual(log.read(), "setoption name Hash value 8\n")
 
 
 class EngineFolders(unittest.TestCase):
