@@ -58,14 +58,27 @@ class EngineWatch:
 
 
 def child_processes(pid):
+    """The process ids of the children of a process; where the kernel lists no children, those of
+    the processes whose parent it is."""
     children = []
     try:
         for task in os.listdir(f"/proc/{pid}/task"):
             with open(f"/proc/{pid}/task/{task}/children") as listing:
                 children += [int(child) for child in listing.read().split()]
+    except FileNotFoundError:
+        children = [child for child in map(int, filter(str.isdigit, os.listdir("/proc")))
+                    if parent_process(child) == pid]
     except OSError:
         pass
     return children
+
+
+def parent_process(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return int(stat.read().rpartition(")")[2].split()[1])
+    except (OSError, IndexError, ValueError):
+        return None
 
 
 def process_state(pid):
