@@ -24,7 +24,14 @@ constexpr Squares FileH = FileA << 7;
 constexpr int32_t squareIndex(int32_t rank, int32_t file) { return rank * 8 + file; }
 constexpr Squares bit(int32_t rank, int32_t file) { return Squares{1} << squareIndex(rank, file); }
 
-int32_t count(Squares squares) { return std::popcount(squares); }
+// The number of squares in the set, by adding bits in parallel: a shipped build may not assume
+// the processor's own instruction, and the library's fallback is a call.
+int32_t count(Squares squares) {
+    squares -= (squares >> 1) & 0x5555555555555555ull;
+    squares = (squares & 0x3333333333333333ull) + ((squares >> 2) & 0x3333333333333333ull);
+    squares = (squares + (squares >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return static_cast<int32_t>((squares * 0x0101010101010101ull) >> 56);
+}
 
 // The squares a knight or a king on each square attacks.
 struct StepAttacks {
@@ -57,33 +64,59 @@ constexpr StepAttacks makeStepAttacks() {
 
 constexpr StepAttacks stepAttacks = makeStepAttacks();
 
-constexpr int32_t BishopRays[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-constexpr int32_t RookRays[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+// The eight rays from each square, the first four towards higher square numbers: north, north-east,
+// north-west, east; then south, south-west, south-east, west.
+constexpr int32_t RayCount = 8;
+constexpr int32_t RaySteps[RayCount][2] = {{1, 0},  {1, 1},   {1, -1}, {0, 1},
+                                           {-1, 0}, {-1, -1}, {-1, 1}, {0, -1}};
 
-// The squares a slider on the square reaches along the rays, up to and with the first piece.
-Squares rayAttacks(int32_t rank, int32_t file, const int32_t (&rays)[4][2], Squares occupied) {
-    Squares attacks = 0;
-    for (const auto& ray : rays) {
-        int32_t r = rank + ray[0], f = file + ray[1];
-        while (onBoard(r, f)) {
-            const Squares square = bit(r, f);
-            attacks |= square;
-            if (occupied & square) break;
-            r += ray[0];
-            f += ray[1];
+struct Rays {
+    Squares squares[RayCount][64];
+};
+
+constexpr Rays makeRays() {
+    Rays rays{};
+    for (int32_t ray = 0; ray < RayCount; ++ray) {
+        for (int32_t rank = 0; rank < 8; ++rank) {
+            for (int32_t file = 0; file < 8; ++file) {
+                int32_t r = rank + RaySteps[ray][0], f = file + RaySteps[ray][1];
+                for (; onBoard(r, f); r += RaySteps[ray][0], f += RaySteps[ray][1])
+                    rays.squares[ray][squareIndex(rank, file)] |= bit(r, f);
+            }
         }
     }
-    return attacks;
+    return rays;
+}
+
+constexpr Rays rays = makeRays();
+
+// The squares along the ray up to and with the first piece on it: the nearest piece is the lowest
+// square number on a ray that rises, the highest on one that falls.
+Squares rayAttacks(int32_t ray, int32_t square, Squares occupied) {
+    const Squares line = rays.squares[ray][square];
+    const Squares blockers = line & occupied;
+    if (blockers == 0) return line;
+    const int32_t first = ray < 4 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    return line & ~rays.squares[ray][first];
+}
+
+Squares bishopAttacks(int32_t square, Squares occupied) {
+    return rayAttacks(1, square, occupied) | rayAttacks(2, square, occupied) |
+           rayAttacks(5, square, occupied) | rayAttacks(6, square, occupied);
+}
+
+Squares rookAttacks(int32_t square, Squares occupied) {
+    return rayAttacks(0, square, occupied) | rayAttacks(3, square, occupied) |
+           rayAttacks(4, square, occupied) | rayAttacks(7, square, occupied);
 }
 
 Squares pieceAttacks(PieceKind kind, int32_t rank, int32_t file, Squares occupied) {
+    const int32_t square = squareIndex(rank, file);
     switch (kind) {
-        case Knight: return stepAttacks.knight[squareIndex(rank, file)];
-        case Bishop: return rayAttacks(rank, file, BishopRays, occupied);
-        case Rook: return rayAttacks(rank, file, RookRays, occupied);
-        case Queen:
-            return rayAttacks(rank, file, BishopRays, occupied) |
-                   rayAttacks(rank, file, RookRays, occupied);
+        case Knight: return stepAttacks.knight[square];
+        case Bishop: return bishopAttacks(square, occupied);
+        case Rook: return rookAttacks(square, occupied);
+        case Queen: return bishopAttacks(square, occupied) | rookAttacks(square, occupied);
         default: return 0;
     }
 }
@@ -168,36 +201,57 @@ void collectSquares(Position& position) {
     }
 }
 
+// The terms of the side's pawns that depend on the pawns alone: doubled, isolated, protected,
+// backward and passed by rank. Answers the passed pawns.
 template <class Sum>
-void countPawn(Sum& sum, const Position& position, Side side, const Piece& pawn) {
+Squares countPawnStructure(Sum& sum, const Position& position, Side side) {
     const SideSquares& own = position.sides[side];
     const SideSquares& other = position.sides[opponent(side)];
-    const int32_t rank = side == White ? pawn.rank : 7 - pawn.rank;
-    const Squares ownFileAhead = fileAhead(side, pawn.rank, pawn.file);
-    const bool doubled = (own.pawns & ownFileAhead) != 0;
-    const bool isolated = (own.pawns & neighbourFiles(pawn.file)) == 0;
-    const bool passed = !doubled && (other.pawns & spanAhead(side, pawn.rank, pawn.file)) == 0;
-    if (doubled) sum.add(side, weightIndex(PawnStructureBlock, DoubledPawn), 1);
-    if (isolated) sum.add(side, weightIndex(PawnStructureBlock, IsolatedPawn), 1);
-    if (own.pawnAttacks & bit(pawn.rank, pawn.file))
-        sum.add(side, weightIndex(PawnStructureBlock, ProtectedPawn), 1);
-    const int32_t stopRank = pawn.rank + game.sides[side].forward;
-    if (passed) {
-        sum.add(side, weightIndex(PassedPawnBlock, rank), 1);
-        if ((position.occupied & ownFileAhead) == 0)
+    Squares passed = 0;
+    for (Squares pawns = own.pawns; pawns; pawns &= pawns - 1) {
+        const int32_t square = std::countr_zero(pawns);
+        const int32_t pawnRank = square / 8, file = square % 8;
+        const int32_t rank = side == White ? pawnRank : 7 - pawnRank;
+        const bool doubled = (own.pawns & fileAhead(side, pawnRank, file)) != 0;
+        const bool isolated = (own.pawns & neighbourFiles(file)) == 0;
+        if (doubled) sum.add(side, weightIndex(PawnStructureBlock, DoubledPawn), 1);
+        if (isolated) sum.add(side, weightIndex(PawnStructureBlock, IsolatedPawn), 1);
+        if (own.pawnAttacks & bit(pawnRank, file))
+            sum.add(side, weightIndex(PawnStructureBlock, ProtectedPawn), 1);
+        if (!doubled && (other.pawns & spanAhead(side, pawnRank, file)) == 0) {
+            sum.add(side, weightIndex(PassedPawnBlock, rank), 1);
+            passed |= bit(pawnRank, file);
+            continue;
+        }
+        // Backward: no pawn beside or behind it on the next files can ever guard it, and an
+        // enemy pawn guards the square in front of it.
+        const int32_t stopRank = pawnRank + game.sides[side].forward;
+        const bool unsupported =
+            (own.pawns & neighbourFiles(file) & ranksUpTo(side, pawnRank)) == 0;
+        if (!isolated && unsupported && (other.pawnAttacks & bit(stopRank, file)))
+            sum.add(side, weightIndex(PawnStructureBlock, BackwardPawn), 1);
+    }
+    return passed;
+}
+
+// The terms of the side's passed pawns that depend on the other pieces: a free path, and the
+// kings' distances to the square in front.
+template <class Sum>
+void countPassedPawns(Sum& sum, const Position& position, Side side, Squares passed) {
+    const SideSquares& own = position.sides[side];
+    const SideSquares& other = position.sides[opponent(side)];
+    for (; passed; passed &= passed - 1) {
+        const int32_t square = std::countr_zero(passed);
+        const int32_t pawnRank = square / 8, file = square % 8;
+        const int32_t rank = side == White ? pawnRank : 7 - pawnRank;
+        const int32_t stopRank = pawnRank + game.sides[side].forward;
+        if ((position.occupied & fileAhead(side, pawnRank, file)) == 0)
             sum.add(side, weightIndex(FreePassedPawnBlock, rank), 1);
         sum.add(side, weightIndex(PassedOwnKingBlock, rank),
-                distance(own.kingRank, own.kingFile, stopRank, pawn.file));
+                distance(own.kingRank, own.kingFile, stopRank, file));
         sum.add(side, weightIndex(PassedOtherKingBlock, rank),
-                distance(other.kingRank, other.kingFile, stopRank, pawn.file));
-        return;
+                distance(other.kingRank, other.kingFile, stopRank, file));
     }
-    // Backward: no pawn beside or behind it on the next files can ever guard it, and an enemy
-    // pawn guards the square in front of it.
-    const bool unsupported =
-        (own.pawns & neighbourFiles(pawn.file) & ranksUpTo(side, pawn.rank)) == 0;
-    if (!isolated && unsupported && (other.pawnAttacks & bit(stopRank, pawn.file)))
-        sum.add(side, weightIndex(PawnStructureBlock, BackwardPawn), 1);
 }
 
 // The own pawn nearest in front of the king on each of its file and the files beside it.
@@ -232,11 +286,7 @@ void countSide(Sum& sum, const Position& position, Side side) {
         const int32_t rank = side == White ? piece.rank : 7 - piece.rank;
         sum.add(side, weightIndex(MaterialBlock, piece.kind), 1);
         sum.add(side, weightIndex(SquareBlock, piece.kind * 64 + squareIndex(rank, piece.file)), 1);
-        if (piece.kind == Pawn) {
-            countPawn(sum, position, side, piece);
-            continue;
-        }
-        if (piece.kind == King) continue;
+        if (piece.kind == Pawn || piece.kind == King) continue;
         if (other.pawnAttacks & bit(piece.rank, piece.file))
             sum.add(opponent(side), weightIndex(PawnThreatBlock, piece.kind), 1);
         const Squares attacks = pieceAttacks(piece.kind, piece.rank, piece.file, position.occupied);
@@ -335,9 +385,51 @@ struct TraceSum {
 
 template <class Sum>
 void countTerms(Sum& sum, const Position& position) {
-    countSide(sum, position, White);
-    countSide(sum, position, Black);
+    for (const Side side : {White, Black}) {
+        countSide(sum, position, side);
+        countPassedPawns(sum, position, side, countPawnStructure(sum, position, side));
+    }
     sum.add(sideToMove(), weightIndex(PieceBonusBlock, Tempo), 1);
+}
+
+// The pawn-structure terms of one placing of the pawns, kept as counts (White's less Black's) so
+// that they hold whatever the weights: the pawns change far less often than the pieces.
+constexpr int32_t PawnTermCount = 4 + 8;
+
+struct PawnEntry {
+    Squares pawns[2] = {};
+    Squares passed[2] = {};
+    int8_t counts[PawnTermCount] = {};
+};
+
+// Counts the pawn-structure terms into a PawnEntry.
+struct PawnCounts {
+    PawnEntry& entry;
+    void add(Side side, int32_t index, int32_t times) {
+        const int32_t structure = index - WeightBlocks[PawnStructureBlock].offset;
+        const int32_t term =
+            structure >= 0 ? structure : 4 + index - WeightBlocks[PassedPawnBlock].offset;
+        assert(term >= 0 && term < PawnTermCount);
+        if (term < 0 || term >= PawnTermCount) return;
+        entry.counts[term] =
+            static_cast<int8_t>(entry.counts[term] + (side == White ? times : -times));
+    }
+};
+
+constexpr int32_t PawnTableBits = 14;
+PawnEntry pawnTable[1 << PawnTableBits];
+
+const PawnEntry& pawnEntry(const Position& position) {
+    const Squares white = position.sides[White].pawns, black = position.sides[Black].pawns;
+    const uint64_t hash = white * 0x9e3779b97f4a7c15ull ^ black * 0xc2b2ae3d27d4eb4full;
+    PawnEntry& entry = pawnTable[hash >> (64 - PawnTableBits)];
+    // A placing without pawns matches the empty entry, whose counts are all 0, as they should be.
+    if (entry.pawns[White] == white && entry.pawns[Black] == black) return entry;
+    entry = PawnEntry{{white, black}, {}, {}};
+    PawnCounts counts{entry};
+    for (const Side side : {White, Black})
+        entry.passed[side] = countPawnStructure(counts, position, side);
+    return entry;
 }
 
 int32_t taper(int32_t middlegame, int32_t endgame, int32_t phase, int32_t scale) {
@@ -353,7 +445,18 @@ int32_t evaluateFull(Side side) {
     Position position;
     collectSquares(position);
     ScoreSum sum;
-    countTerms(sum, position);
+    const PawnEntry& pawns = pawnEntry(position);
+    for (int32_t term = 0; term < PawnTermCount; ++term) {
+        const int32_t index = term < 4 ? weightIndex(PawnStructureBlock, term)
+                                       : weightIndex(PassedPawnBlock, term - 4);
+        sum.middlegame += pawns.counts[term] * evaluationWeights.pairs[index].middlegame;
+        sum.endgame += pawns.counts[term] * evaluationWeights.pairs[index].endgame;
+    }
+    for (const Side side : {White, Black}) {
+        countSide(sum, position, side);
+        countPassedPawns(sum, position, side, pawns.passed[side]);
+    }
+    sum.add(sideToMove(), weightIndex(PieceBonusBlock, Tempo), 1);
     const int32_t white =
         taper(sum.middlegame, sum.endgame, phaseOf(position), endgameScale(position, sum.endgame));
     return side == White ? white : -white;
