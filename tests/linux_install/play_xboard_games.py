@@ -58,12 +58,13 @@ def find_program(name):
     return shutil.which(name, path=os.environ.get("PATH", "") + os.pathsep + "/usr/games")
 
 
-def start_display(log):
-    """Starts Xvfb on a free display (it writes the number to the given pipe); returns the server
-    and the display name, or the server and None when it did not come up."""
+def start_display(log, size="1024x768"):
+    """Starts Xvfb on a free display (it writes the number to the given pipe), its screen of the
+    given size; returns the server and the display name, or the server and None when it did not
+    come up."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen([find_program("Xvfb"), "-displayfd", str(write_end), "-nolisten",
-                               "tcp", "-screen", "0", "1024x768x24"],
+                               "tcp", "-screen", "0", size + "x24"],
                               pass_fds=(write_end,), stdout=log, stderr=log)
     os.close(write_end)
     number = b""
