@@ -115,6 +115,7 @@ bool isProtocolLine(const std::string& line) {
     for (const char* feature : FeatureLines) {
         if (line == feature) return true;
     }
+    if (startsWith(line, "feature option=\"")) return true;
     for (const char* reply :
          {IllegalCommandReply, UnknownCommandReply, NotLegalNowReply, AmbiguousMoveReply}) {
         if (startsWith(line, reply)) return true;

@@ -7,6 +7,7 @@
 
 #include "engine/data/data.h"
 #include "engine/evaluation/evaluation.h"
+#include "engine/front/engine_options.h"
 #include "engine/front/front.h"
 #include "engine/front/thinking_input.h"
 #include "engine/search/search.h"
@@ -29,6 +30,7 @@ void startUp() {
     setupText = NormalPosition;
     copyBounded(DefaultBookFileName, bookFileName);
     searchChoice = SearchChoice{};
+    resetEngineOptions();
     readSettingsFile(pieceFileName, bookFileName);
     if (searchChoice.kind == SearchKind::Full) sizeFullSearchTable();
     loadPieceValueFile(pieceFileName);

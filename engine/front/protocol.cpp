@@ -1,5 +1,6 @@
 // The protocol's command set: the dispatch table in the order in which the first word is tested,
 // and the control commands that change who plays and whether a game is in progress.
+#include "engine/front/engine_options.h"
 #include "engine/front/front.h"
 #include "engine/text/protocol_texts.h"
 
@@ -9,8 +10,12 @@ namespace {
 
 void ignore(const Words&) {}
 
+// The fixed feature lines, the option features, and "feature done=1" last.
 void writeFeatures(const Words&) {
-    for (const char* line : FeatureLines) writeLine(line);
+    for (const char* line : FeatureLines) {
+        if (line == FeatureDone) writeOptionFeatures();
+        writeLine(line);
+    }
 }
 
 void writeEmptyLine(const Words&) { writeLine(""); }
@@ -85,6 +90,8 @@ constexpr Command Commands[] = {
     {"rating", ignore},
     {"ics", ignore},
     {"computer", ignore},
+    {"option", setOptionFromInterface},
+    {"memory", setMemory},
     {"pause", stopGame},
     {"resume", resumeGame},
     {QuitCommand, ignore},  // the main loop ends after the line

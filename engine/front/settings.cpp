@@ -1,9 +1,9 @@
 // The settings file tarn.ini: key=value lines, read once at start-up for the names of the two data
 // files and the choice of search. Sections, unknown keys and lines without a value are passed over
 // without a word.
-#include <algorithm>
 #include <fstream>
 
+#include "engine/front/engine_options.h"
 #include "engine/front/front.h"
 #include "engine/search/search.h"
 
@@ -15,25 +15,7 @@ constexpr const char* SettingsFileName = "tarn.ini";
 constexpr const char* BookFileKey = "opengamedata";
 constexpr const char* PieceFileKey = "midgamedata";
 constexpr const char* SearchKey = "search";
-constexpr const char* FullSearchValue = "full";
 constexpr const char* TableSizeKey = "hash";
-
-// "full", in any letter case, chooses the full search; every other value the classic one.
-SearchKind searchKindOf(const std::string& value) {
-    return toLowerAscii(value) == FullSearchValue ? SearchKind::Full : SearchKind::Classic;
-}
-
-// A whole number of MiB, clamped to the table's range; any other text gives the default.
-int32_t tableMegabytesOf(const std::string& value) {
-    if (value.empty() ||
-        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return DefaultTableMegabytes;
-    }
-    int64_t megabytes = 0;
-    for (char c : value)
-        megabytes = std::min<int64_t>(megabytes * 10 + (c - '0'), LargestTableMegabytes);
-    return static_cast<int32_t>(std::max<int64_t>(megabytes, SmallestTableMegabytes));
-}
 
 }  // namespace
 

@@ -14,7 +14,8 @@ constexpr const char* FeatureWait = "feature done=0";
 // The last feature line: the features are complete.
 constexpr const char* FeatureDone = "feature done=1";
 
-// The answer to "protover", one line each, in this order.
+// The answer to "protover", one line each, in this order; the option features (engine_options.h)
+// come before the last.
 // clang-format off
 constexpr const char* FeatureLines[] = {
     "feature ping=0",
@@ -33,6 +34,7 @@ constexpr const char* FeatureLines[] = {
     "feature ics=0",
     "feature name=0",
     "feature pause=0",
+    "feature memory=1",
     FeatureDone,
 };
 // clang-format on

@@ -7,7 +7,7 @@
 Checks what the zip holds (README.txt and LICENSE.txt, the licence's text, with CR LF line ends), unpacks it into a folder with a winboard.ini holding both program lists,
 runs install.exe there, reads the first entry of the first-program list back and starts its text
 as WinBoard does (the launcher EXE: change into the folder, CreateProcess with the unquoted text).
-The engine must answer the handshake with its 17 feature lines and "e4" with a reply from the
+The engine must answer the handshake with its feature lines and "e4" with a reply from the
 book, each line ending in CR LF and arriving while its input is still open, as WinBoard waits for
 it. COMMAND (Wine) starts the Windows programs.
 """
@@ -68,6 +68,9 @@ FEATURES = [
     "feature ics=0",
     "feature name=0",
     "feature pause=0",
+    "feature memory=1",
+    'feature option="Search -combo *classic /// full"',
+    'feature option="Hash -spin 16 1 1024"',
     "feature done=1",
 ]
 
@@ -197,11 +200,13 @@ def main():
         status, lines, failure = play(emulator + [args.launcher, "WinBoard", command], root)
         replies = sorted(book_replies(args.book, "e4"))
         expected = ["feature done=0"] + FEATURES + ["move " + reply for reply in replies]
-        if (failure or status != 0 or len(lines) != 19 or lines[:18] != expected[:18]
-                or lines[18] not in expected[18:]):
+        known = 1 + len(FEATURES)
+        if (failure or status != 0 or len(lines) != known + 1 or lines[:known] != expected[:known]
+                or lines[known] not in expected[known:]):
             failures.append(f"the engine started from {command!r}: {failure or ''} exit status "
                             f"{status}, lines {lines} (None: not ended by CR LF); expected the "
-                            f"17 feature lines after the first, then one of {expected[18:]}")
+                            f"{len(FEATURES)} feature lines after the first, then one of "
+                            f"{expected[known:]}")
 
     print("\n".join(failures))
     return 1 if failures else 0
