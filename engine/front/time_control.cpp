@@ -181,11 +181,9 @@ void setMoveTime(const Words& words) {
 
 void setSearchDepth(const Words& words) {
     if (words.size() < 2) return;
-    engineClock.running = false;
-    for (ThinkingBudget& budget : thinkingBudgets) {
-        budget.timedSearch = 0;
-        budget.searchDepth = parseDigits(words[1]);
-    }
+    // A limit, never in place of the clock: the protocol's "limit its thinking to DEPTH ply".
+    for (ThinkingBudget& budget : thinkingBudgets)
+        budget.depthLimit = std::max<int32_t>(parseDigits(words[1]), 1);
 }
 
 }  // namespace tarn

@@ -19,10 +19,13 @@ constexpr int32_t DefaultSearchDepth = 4;  // plies
 
 // One side's budget for a move. Every command sets the same budget for both sides.
 struct ThinkingBudget {
-    // 1: think for moveTime, deepening until the deadline; 0: search to searchDepth.
+    // 1: think for moveTime, deepening until the deadline; 0: search to searchDepth (the bench
+    // and the tests; no protocol command asks for it).
     uint8_t timedSearch = 1;
     int32_t searchDepth = DefaultSearchDepth;
     int32_t moveTime = DefaultMoveTime;
+    // Plies beyond which a timed search does not deepen, as "sd" sets it; 0: no limit.
+    int32_t depthLimit = 0;
 };
 
 // Indexed by Side.
@@ -34,7 +37,7 @@ extern ThinkingBudget thinkingBudgets[2];
 // "feature time=0", so the interface does not tell it its clock: it counts its own time, from
 // the moment its turn begins until its move is written.
 struct EngineClock {
-    // A "level" control is in force; "st" and "sd" stop the clock.
+    // A "level" control is in force; "st" stops the clock.
     bool running = false;
     // Milliseconds left; below 0 when the count says the time is over.
     int64_t remaining = 0;
@@ -106,7 +109,8 @@ void setTimeControl(const Words& words);
 void setClockFromInterface(const Words& words);
 // "st N": N seconds per move for both sides, with no clock. Without N nothing changes.
 void setMoveTime(const Words& words);
-// "sd N": a fixed depth of N plies for both sides, with no clock. Without N nothing changes.
+// "sd N": both sides think no deeper than N plies (at least 1), within the time they have: the
+// move time and the clock stay as they are. Without N nothing changes.
 void setSearchDepth(const Words& words);
 
 }  // namespace tarn

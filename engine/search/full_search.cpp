@@ -450,8 +450,9 @@ bool chooseFullMove(Side side, const ThinkingBudget& budget, const ThinkingChann
     generateRootMoves(side);
     if (rootMoveCount == 0) return false;
 
-    const int32_t lastDepth =
-        budget.timedSearch ? MaxDepth : std::clamp(budget.searchDepth, 1, MaxDepth);
+    const int32_t lastDepth = !budget.timedSearch     ? std::clamp(budget.searchDepth, 1, MaxDepth)
+                              : budget.depthLimit > 0 ? std::min(budget.depthLimit, MaxDepth)
+                                                      : MaxDepth;
     for (int32_t depth = 1; depth <= lastDepth; ++depth) {
         const int32_t score = searchRoot(side, depth, -Infinity, Infinity);
         if (run.stopped) break;

@@ -210,7 +210,10 @@ bool chooseMove(Side side, const ThinkingBudget& budget) {
     }
     deadlineActive = 1;
     deepening = true;
-    for (int32_t depth = 2; !timeIsUp() && score > MatedScore && score < 1000.0f; ++depth) {
+    const int32_t lastDepth =
+        budget.depthLimit > 0 ? budget.depthLimit : std::numeric_limits<int32_t>::max();
+    for (int32_t depth = 2;
+         depth <= lastDepth && !timeIsUp() && score > MatedScore && score < 1000.0f; ++depth) {
         // The previous best move alone first; its score is then the alpha of the other moves.
         Piece& piece = game.pieces[bestMove.pieceIndex];
         moveTo(piece, bestMove.target);

@@ -45,9 +45,9 @@ void switchLoneKingModeOff();
 float search(Side side, int32_t depth, float alpha, float beta, bool isRoot);
 
 // Chooses the side's move within the thinking budget and leaves it in bestMove: a fixed-depth
-// search, or a timed one that deepens until the deadline. Answers whether a move of the current
-// position was recorded; when not (no legal move, or the position is drawn), bestMove still
-// holds an older move that must not be played.
+// search, or a timed one that deepens until the deadline or the budget's depth limit. Answers
+// whether a move of the current position was recorded; when not (no legal move, or the position
+// is drawn), bestMove still holds an older move that must not be played.
 bool chooseMove(Side side, const ThinkingBudget& budget);
 
 // Set while chooseMove deepens a timed search, from depth 2 on: the root then skips the previous

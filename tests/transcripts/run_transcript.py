@@ -11,6 +11,9 @@ starts the program through COMMAND (Wine for Windows programs).
 A case file is a list of sections, each opened by a line starting with "-- ":
   -- input [crlf]          lines written to the program's standard input (ending in CR LF with
                            crlf, otherwise in LF)
+  -- wait N                the input before it is written, then nothing more until the program
+                           has written N lines in all, as an interface waits for the engine's
+                           move; without it the whole input is written at once
   -- output                lines the program must write, exactly and completely, each with the
                            platform's line end
   -- status N              the exit status the program must give
@@ -42,6 +45,8 @@ import re
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -123,6 +128,8 @@ def main():
             return SKIPPED
     fixtures = {}
     stdin = b""
+    # (input bytes, output lines to wait for before the next input)
+    pieces = []
     expected_output = None
     expected_status = None
     checks = []
@@ -131,6 +138,9 @@ def main():
             kind = head[0]
             if kind == "input":
                 stdin += body_bytes(section_lines(lines, head[1:]), head[1:])
+            elif kind == "wait":
+                pieces.append((stdin, int(head[1])))
+                stdin = b""
             elif kind == "output":
                 expected_output = section_lines(lines, head[1:])
             elif kind == "status":
@@ -163,8 +173,8 @@ def main():
                 print(f"{case}: unknown section {kind}")
                 return 2
 
-        run = subprocess.run(command, cwd=folder, input=stdin, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, timeout=600)
+        pieces.append((stdin, 0))
+        run = run_program(command, folder, pieces, line_end)
         failures = []
         if expected_output is not None:
             if run.stdout != b"".join(l + line_end for l in expected_output):
@@ -200,6 +210,52 @@ def main():
         for failure in failures:
             print(failure)
         return 1 if failures else 0
+
+
+class Run:
+    def __init__(self, returncode, stdout, stderr):
+        self.returncode, self.stdout, self.stderr = returncode, stdout, stderr
+
+
+def run_program(command, folder, pieces, line_end, timeout=600):
+    """Runs the program in the folder, writing each piece of input and then waiting until it has
+    written that piece's count of lines; closes the input after the last."""
+    if len(pieces) == 1:
+        done = subprocess.run(command, cwd=folder, input=pieces[0][0], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=timeout)
+        return Run(done.returncode, done.stdout, done.stderr)
+    program = subprocess.Popen(command, cwd=folder, stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    output, errors = bytearray(), bytearray()
+
+    def collect(stream, into):
+        for chunk in iter(lambda: stream.read1(65536), b""):
+            into.extend(chunk)
+
+    readers = [threading.Thread(target=collect, args=(program.stdout, output), daemon=True),
+               threading.Thread(target=collect, args=(program.stderr, errors), daemon=True)]
+    for reader in readers:
+        reader.start()
+    deadline = time.monotonic() + timeout
+    try:
+        for data, lines in pieces:
+            program.stdin.write(data)
+            program.stdin.flush()
+            while output.count(line_end) < lines and program.poll() is None:
+                if time.monotonic() > deadline:
+                    raise subprocess.TimeoutExpired(command, timeout)
+                time.sleep(0.01)
+    except BrokenPipeError:
+        pass
+    finally:
+        try:
+            program.stdin.close()
+        except BrokenPipeError:
+            pass
+    program.wait(max(deadline - time.monotonic(), 1))
+    for reader in readers:
+        reader.join()
+    return Run(program.returncode, bytes(output), bytes(errors))
 
 
 def diff(expected, got):

@@ -127,13 +127,14 @@ TEST_F(EngineClockTest, TakingMovesBackLeavesTheClock) {
     EXPECT_EQ(engineClock.movesMade, 3);
 }
 
-TEST_F(EngineClockTest, StAndSdStopTheClock) {
-    for (const char* fixed : {"st 5", "sd 6"}) {
-        run("level 0 0:30 0");
-        run(fixed);
-        EXPECT_FALSE(engineClock.running) << fixed;
-    }
+TEST_F(EngineClockTest, StStopsTheClockAndSdLeavesIt) {
     run("level 0 0:30 0");
+    run("st 5");
+    EXPECT_FALSE(engineClock.running);
+    // "sd" limits the depth beside the clock.
+    run("level 0 0:30 0");
+    run("sd 6");
+    EXPECT_TRUE(engineClock.running);
     run("st");  // without an argument nothing changes
     run("sd");
     EXPECT_TRUE(engineClock.running);

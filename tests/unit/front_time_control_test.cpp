@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t Largest = std::numeric_limits<int32_t>::max();
 
-// Both sides at the start-up budget: timed, 7000 ms, depth 4.
+// Both sides at the start-up budget: timed, 7000 ms, no depth limit.
 void resetBudget() {
     for (ThinkingBudget& budget : thinkingBudgets) budget = ThinkingBudget{};
 }
@@ -23,17 +23,17 @@ void run(const std::string& line) { dispatchCommand(splitWords(line)); }
 struct Budget {
     int timedSearch;
     int32_t moveTime;
-    int32_t searchDepth;
+    int32_t depthLimit;
     friend bool operator==(const Budget&, const Budget&) = default;
     friend std::ostream& operator<<(std::ostream& out, const Budget& b) {
-        return out << "{timed " << b.timedSearch << ", " << b.moveTime << " ms, depth "
-                   << b.searchDepth << "}";
+        return out << "{timed " << b.timedSearch << ", " << b.moveTime << " ms, depth limit "
+                   << b.depthLimit << "}";
     }
 };
 
 Budget budgetOf(Side side) {
     const ThinkingBudget& s = thinkingBudgets[side];
-    return {s.timedSearch, s.moveTime, s.searchDepth};
+    return {s.timedSearch, s.moveTime, s.depthLimit};
 }
 
 }  // namespace
@@ -43,27 +43,30 @@ TEST(FrontTimeControl, CommandsSetOneBudgetForBothSides) {
         const char* lines;  // run in order, separated by '|'
         Budget expected;
     } rows[] = {
-        {"level 40 5 0", {1, 7400, 4}},  // 300 s / 40 - 0.1 s
-        {"level 0 1 0", {1, 650, 4}},    // 60 s / 80 - 0.1 s
-        {"level 0 5 2", {1, 5650, 4}},   // 300 s / 80 + 2 s - 0.1 s
-        {"level 0 2 12", {1, 13400, 4}},
-        {"level 40 0:30 0", {1, 650, 4}},     // minutes:seconds
-        {"level 40 0 0", {1, 0, 4}},          // below the reserve: clamped at 0
-        {"level", {1, 0, 4}},                 // every missing part counts as 0
-        {"level 40 5 0 99 x", {1, 7400, 4}},  // words beyond the fourth are ignored
-        {"level  40 5", {1, 34900, 4}},       // two blanks: MPS is the empty word (0), 40 min, 5 s
-        {"st 10", {1, 10000, 4}},
-        {"st 1.5", {1, 15000, 4}},  // non-digits are skipped
-        {"st x", {1, 0, 4}},
-        {"sd 6", {0, 7000, 6}},
-        {"sd x", {0, 7000, 0}},
-        {"st 10|sd 6", {0, 10000, 6}},        // "sd" keeps the move time
-        {"sd 6|level 40 5 0", {1, 7400, 6}},  // "level" keeps the depth; the last command wins
+        {"level 40 5 0", {1, 7400, 0}},  // 300 s / 40 - 0.1 s
+        {"level 0 1 0", {1, 650, 0}},    // 60 s / 80 - 0.1 s
+        {"level 0 5 2", {1, 5650, 0}},   // 300 s / 80 + 2 s - 0.1 s
+        {"level 0 2 12", {1, 13400, 0}},
+        {"level 40 0:30 0", {1, 650, 0}},     // minutes:seconds
+        {"level 40 0 0", {1, 0, 0}},          // below the reserve: clamped at 0
+        {"level", {1, 0, 0}},                 // every missing part counts as 0
+        {"level 40 5 0 99 x", {1, 7400, 0}},  // words beyond the fourth are ignored
+        {"level  40 5", {1, 34900, 0}},       // two blanks: MPS is the empty word (0), 40 min, 5 s
+        {"st 10", {1, 10000, 0}},
+        {"st 1.5", {1, 15000, 0}},  // non-digits are skipped
+        {"st x", {1, 0, 0}},
+        // "sd" limits the depth and leaves the time as it is, whatever comes first.
+        {"sd 6", {1, 7000, 6}},
+        {"sd x", {1, 7000, 1}},  // at least one ply
+        {"sd 0", {1, 7000, 1}},
+        {"st 10|sd 6", {1, 10000, 6}},
+        {"sd 6|level 40 5 0", {1, 7400, 6}},
         {"sd 6|st 3", {1, 3000, 6}},
-        {"st 10|st", {1, 10000, 4}},  // without an argument nothing changes
-        {"sd 6|sd", {0, 7000, 6}},
-        {"sd 6|st", {0, 7000, 6}},
-        {"st 10|sd", {1, 10000, 4}},
+        {"sd 6|sd 9", {1, 7000, 9}},
+        {"st 10|st", {1, 10000, 0}},  // without an argument nothing changes
+        {"sd 6|sd", {1, 7000, 6}},
+        {"sd 6|st", {1, 7000, 6}},
+        {"st 10|sd", {1, 10000, 0}},
     };
     for (const auto& row : rows) {
         resetBudget();
