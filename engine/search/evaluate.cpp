@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/search/search.h"
+#include "engine/search/ratio_evaluation.h"
 
 namespace tarn {
 

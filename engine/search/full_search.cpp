@@ -1,22 +1,26 @@
 // The full search: a principal-variation search over whole-number scores with a transposition
-// table, null-move pruning, late-move reductions, a check extension and a quiescence search of
-// captures. It shares the board, the generator, making and taking back moves and the evaluation
-// with the classic search; only its scores are differences, not ratios.
+// table, null-move pruning, reverse futility pruning, late-move reductions, a check extension and
+// a quiescence search of captures. It shares the board, the generator, making and taking back
+// moves and the evaluation with the classic search; only its scores are differences, not ratios.
+#include "engine/search/full_search.h"
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/front/time_control.h"
 #include "engine/notation/notation.h"
 #include "engine/search/move_picker.h"
-#include "engine/search/search.h"
+#include "engine/search/ratio_evaluation.h"
 #include "engine/search/transposition_table.h"
 #include "engine/text/text.h"
 
 namespace tarn {
 
 SearchChoice searchChoice;
+void (*checkAfterTakeBack)() = nullptr;
 
 namespace {
 
@@ -31,13 +35,34 @@ constexpr double EvaluationScale = 7300.0;
 // The stop question is asked at every node; waiting input and the node limit are looked at every
 // this many nodes.
 constexpr uint64_t InputPollInterval = 4096;
-// A null move is tried from this depth on, and saves this many plies and more as depth grows.
+
+// --- Tuning numbers, by technique ----------------------------------------------------------------
+
+// Reverse futility pruning: with at most this many plies left, a node whose static score stands
+// this far per ply above beta returns that score.
+constexpr int32_t ReverseFutilityDepth = 3;
+constexpr int32_t ReverseFutilityMargin = 120;
+// Null-move pruning: tried with this many plies left or more; the pass is searched this many plies
+// shallower than a move, and one ply more for every NullMoveDepthStep plies left.
 constexpr int32_t NullMoveDepth = 3;
-// The search below a node with little depth left trusts the static score this far.
-constexpr int32_t FutilityMargin = 120;
+constexpr int32_t NullMoveReduction = 3;
+constexpr int32_t NullMoveDepthStep = 6;
+// Late-move reductions: a quiet move after the first LateMoveCount, with at least LateMoveDepth
+// plies left, is searched LateMoveBase + ln(depth) ln(move number) / LateMoveDivisor plies
+// shallower, LateMovePvLess fewer at a node of the principal variation.
+constexpr int32_t LateMoveDepth = 3;
+constexpr int32_t LateMoveCount = 3;
+constexpr double LateMoveBase = 0.75;
+constexpr double LateMoveDivisor = 2.25;
+constexpr int32_t LateMovePvLess = 1;
+// History heuristic: a quiet move's cut-off adds the depth squared to its score, up to this limit;
+// a new search keeps one part in HistoryAgeDivisor of the scores.
+constexpr int32_t HistoryLimit = 1 << 20;
+constexpr int32_t HistoryAgeDivisor = 8;
 
-// --- State of one search -------------------------------------------------------------------------
+// --- State of the full search --------------------------------------------------------------------
 
+// The running search: what it may say and hear, whether it has stopped, its clock and its count.
 struct SearchRun {
     ThinkingChannel channel;
     bool stopped = false;
@@ -48,41 +73,47 @@ struct SearchRun {
     Side rootSide = White;
 };
 
-SearchRun run;
+// Everything the full search keeps, in one record: built with the table, in full mode only, and
+// set up for each search by startSearch. The run, the key path, the killers, the root moves and
+// the principal variation are renewed by every search; the history ages from one to the next;
+// the reductions are fixed when the record is built.
+struct FullSearchState {
+    SearchRun run;
+    // The keys of the positions of the game and of the line being searched, by ply: a position
+    // that stood there since the last capture or pawn move is a repetition.
+    std::vector<uint64_t> pathKeys;
+    MovePicker pickers[MaxHeight];
+    // Killer moves: the last two quiet moves that caused a cut-off at each height.
+    Move killers[MaxHeight][2];
+    QuietHistory quietHistory;
+    // The moves of the root with the score of their last search, best first.
+    ScoredMove rootMoves[MaxMoves];
+    int32_t rootMoveCount = 0;
+    // The principal variation from each height: a triangle, the line of height h in row h.
+    Move pvLines[MaxHeight][MaxHeight];
+    int32_t pvLength[MaxHeight];
+    // Late-move reductions by depth and move number.
+    int8_t reductions[MaxDepth + 1][MaxMoves];
+};
 
-// The keys of the positions of the game and of the line being searched, by ply: a position that
-// stood there since the last capture or pawn move is a repetition.
-std::vector<uint64_t> pathKeys;
-
-MovePicker pickers[MaxHeight];
-Move killers[MaxHeight][2];
-QuietHistory quietHistory;
-// Late-move reductions by depth and move number.
-int8_t reductions[MaxDepth + 1][MaxMoves];
-
-// The principal variation from each height: a triangle, the line of height h in row h.
-Move pvLines[MaxHeight][MaxHeight];
-int32_t pvLength[MaxHeight];
+std::unique_ptr<FullSearchState> state;
 
 const Move NoMove{-1, NoSquare, NoPiece};
-
-// The moves of the root with the score of their last search, best first.
-ScoredMove rootMoves[MaxMoves];
-int32_t rootMoveCount = 0;
 
 int32_t sizedTableMegabytes = 0;
 
 // --- Small helpers -------------------------------------------------------------------------------
 
 bool stopNow() {
-    if (run.stopped) return true;
-    if (!run.stoppable) return false;
-    if (timeIsUp()) return run.stopped = true;
-    if (run.nodes % InputPollInterval != 0) return false;
-    if (searchChoice.nodeLimit != 0 && run.nodes >= searchChoice.nodeLimit) {
-        return run.stopped = true;
+    if (state->run.stopped) return true;
+    if (!state->run.stoppable) return false;
+    if (timeIsUp()) return state->run.stopped = true;
+    if (state->run.nodes % InputPollInterval != 0) return false;
+    if (searchChoice.nodeLimit != 0 && state->run.nodes >= searchChoice.nodeLimit) {
+        return state->run.stopped = true;
     }
-    if (run.channel.moveWanted && run.channel.moveWanted()) return run.stopped = true;
+    if (state->run.channel.moveWanted && state->run.channel.moveWanted())
+        return state->run.stopped = true;
     return false;
 }
 
@@ -102,10 +133,10 @@ bool hasPiecesBeyondPawns(Side side) {
 // on the line searched, is scored as a draw at once: the table never sees it.
 bool isRepetition(uint64_t key) {
     const int32_t ply = game.ply;
-    pathKeys[ply] = key;
+    state->pathKeys[ply] = key;
     const int32_t reversible = std::min(100 - game.fiftyCounter, ply);
     for (int32_t back = 4; back <= reversible; back += 2) {
-        if (pathKeys[ply - back] == key) return true;
+        if (state->pathKeys[ply - back] == key) return true;
     }
     return false;
 }
@@ -114,33 +145,54 @@ bool isDrawnNode(uint64_t key) {
     return game.fiftyCounter <= 0 || isRepetition(key) || lacksMatingMaterial();
 }
 
-void clearPv(int32_t height) { pvLength[height] = height; }
+void clearPv(int32_t height) { state->pvLength[height] = height; }
 
 void extendPv(int32_t height, const Move& move) {
-    pvLines[height][height] = move;
-    const int32_t childLength = std::max(pvLength[height + 1], height + 1);
-    for (int32_t i = height + 1; i < childLength; ++i) pvLines[height][i] = pvLines[height + 1][i];
-    pvLength[height] = childLength;
+    state->pvLines[height][height] = move;
+    const int32_t childLength = std::max(state->pvLength[height + 1], height + 1);
+    for (int32_t i = height + 1; i < childLength; ++i)
+        state->pvLines[height][i] = state->pvLines[height + 1][i];
+    state->pvLength[height] = childLength;
 }
 
 void rememberCutoff(const Move& move, int32_t depth, int32_t height, Side side) {
-    if (killers[height][0] != move) {
-        killers[height][1] = killers[height][0];
-        killers[height][0] = move;
+    if (state->killers[height][0] != move) {
+        state->killers[height][1] = state->killers[height][0];
+        state->killers[height][0] = move;
     }
     const Piece& piece = game.pieces[move.pieceIndex];
-    int32_t& score = quietHistory[side][piece.kind][move.target.rank][move.target.file];
-    score = std::min(score + depth * depth, 1 << 20);
+    int32_t& score = state->quietHistory[side][piece.kind][move.target.rank][move.target.file];
+    score = std::min(score + depth * depth, HistoryLimit);
+}
+
+// The check the tests may set, run after every take-back where assertions are compiled in.
+void checkTakenBack() {
+#ifndef NDEBUG
+    if (checkAfterTakeBack) checkAfterTakeBack();
+#endif
+}
+
+// Makes the move when it is legal; an illegal one is taken back at once.
+bool makeSearchedMove(const Move& move, bool inCheck) {
+    if (makeMoveIfLegal(move, inCheck)) return true;
+    checkTakenBack();
+    return false;
+}
+
+void takeBackSearchedMove(const Move& move) {
+    takeBackMove(move);
+    checkTakenBack();
 }
 
 // --- Quiescence ----------------------------------------------------------------------------------
 
-// Captures and queen promotions until the position is quiet, with the static score as the floor
-// the side may stand on. At the first quiescent ply a side in check tries every move instead.
+// Quiescence search: captures and queen promotions until the position is quiet, with the static
+// score as the floor the side may stand on (stand pat). At the first quiescent ply a side in
+// check tries every move instead.
 int32_t quiesce(Side side, int32_t alpha, int32_t beta, int32_t height, bool inCheck,
                 bool firstPly) {
     ++searchNodes;
-    ++run.nodes;
+    ++state->run.nodes;
     clearPv(height);
     if (stopNow()) return DrawScore;
     if (isDrawnNode(positionKey())) return DrawScore;
@@ -153,23 +205,23 @@ int32_t quiesce(Side side, int32_t alpha, int32_t beta, int32_t height, bool inC
         if (best >= beta) return best;
         alpha = std::max(alpha, best);
     }
-    MovePicker& picker = pickers[height];
+    MovePicker& picker = state->pickers[height];
     if (evading) {
-        startPicker(picker, side, nullptr, killers[height], quietHistory);
+        startPicker(picker, side, nullptr, state->killers[height], state->quietHistory);
     } else {
         startCapturePicker(picker, side);
     }
     bool anyLegalMove = false;
     Move move;
     while (nextPickedMove(picker, move)) {
-        if (!makeMoveIfLegal(move, inCheck)) continue;
+        if (!makeSearchedMove(move, inCheck)) continue;
         anyLegalMove = true;
         const bool check = givesCheck(game.pieces[move.pieceIndex]);
         ++game.ply;
         const int32_t score = -quiesce(opponent(side), -beta, -alpha, height + 1, check, false);
         --game.ply;
-        takeBackMove(move);
-        if (run.stopped) return DrawScore;
+        takeBackSearchedMove(move);
+        if (state->run.stopped) return DrawScore;
         if (score <= best) continue;
         best = score;
         if (score > alpha) {
@@ -187,9 +239,10 @@ int32_t quiesce(Side side, int32_t alpha, int32_t beta, int32_t height, bool inC
 int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_t height,
                    bool inCheck, bool nullAllowed);
 
-// Searches the legal move just made from a node with the window (alpha, beta): the first move
-// with the whole window, the others with a null window first, reduced when they are quiet and
-// late, and again in full when they beat alpha.
+// Principal variation search of the legal move just made from a node with the window (alpha,
+// beta): the first move with the whole window, the others with a null window first, reduced when
+// they are quiet and late (late-move reductions), and again in full when they beat alpha. A move
+// that gives check is searched a ply deeper (check extension).
 int32_t searchMadeMove(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_t height,
                        int32_t moveNumber, int32_t reduction, bool check) {
     const int32_t newDepth = depth - 1 + (check ? 1 : 0);
@@ -212,27 +265,31 @@ int32_t searchMadeMove(Side side, int32_t depth, int32_t alpha, int32_t beta, in
     return score;
 }
 
+// Late-move reductions: the plies a late quiet move is searched shallower, leaving it at least one.
 int32_t lateMoveReduction(int32_t depth, int32_t moveNumber, bool pvNode) {
-    const int32_t r = reductions[std::min(depth, MaxDepth)][std::min(moveNumber, MaxMoves - 1)];
-    return std::clamp(r - (pvNode ? 1 : 0), 0, depth - 2);
+    const int32_t r =
+        state->reductions[std::min(depth, MaxDepth)][std::min(moveNumber, MaxMoves - 1)];
+    return std::clamp(r - (pvNode ? LateMovePvLess : 0), 0, depth - 2);
 }
 
 int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_t height,
                    bool inCheck, bool nullAllowed) {
     if (depth <= 0) return quiesce(side, alpha, beta, height, inCheck, true);
     ++searchNodes;
-    ++run.nodes;
+    ++state->run.nodes;
     clearPv(height);
     if (stopNow()) return DrawScore;
     const uint64_t key = positionKey();
     if (isDrawnNode(key)) return DrawScore;
     if (height >= MaxHeight - 1) return staticScore(side);
-    // No line from here can beat a mate already found nearer the root.
+    // Mate distance pruning: no line from here can beat a mate already found nearer the root.
     alpha = std::max(alpha, -MateScore + height);
     beta = std::min(beta, MateScore - height - 1);
     if (alpha >= beta) return alpha;
 
     const bool pvNode = beta - alpha > 1;
+    // Transposition table: a result at least as deep that bounds the window ends the node, away
+    // from the principal variation; the stored move is tried first.
     Move tableMoveHere = NoMove;
     bool hasTableMove = false;
     if (const TableEntry* entry = probeTable(key)) {
@@ -246,27 +303,33 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
     }
 
     const int32_t eval = inCheck ? -Infinity : staticScore(side);
-    // So far ahead that one quiet ply will not bring the score back below beta.
-    if (!pvNode && !inCheck && depth <= 3 && eval - FutilityMargin * depth >= beta &&
-        std::abs(beta) < MateBound) {
+    // Reverse futility pruning: so far ahead that one quiet ply will not bring the score back
+    // below beta.
+    if (!pvNode && !inCheck && depth <= ReverseFutilityDepth &&
+        eval - ReverseFutilityMargin * depth >= beta && std::abs(beta) < MateBound) {
         return eval;
     }
+    // Null-move pruning: a side that stays above beta even after passing is above it after its
+    // best move too; a null-window search of the pass, some plies shallower, tells.
     if (!pvNode && !inCheck && nullAllowed && depth >= NullMoveDepth && eval >= beta &&
         hasPiecesBeyondPawns(side)) {
-        const int32_t r = 3 + depth / 6;
+        const int32_t r = NullMoveReduction + depth / NullMoveDepthStep;
         makeNullMove();
         ++game.ply;
         const int32_t score =
             -searchNode(opponent(side), depth - 1 - r, -beta, -beta + 1, height + 1, false, false);
         --game.ply;
         takeBackNullMove();
-        if (run.stopped) return DrawScore;
+        checkTakenBack();
+        if (state->run.stopped) return DrawScore;
         if (score >= beta) return score > MateBound ? beta : score;
     }
 
-    MovePicker& picker = pickers[height];
-    startPicker(picker, side, hasTableMove ? &tableMoveHere : nullptr, killers[height],
-                quietHistory);
+    // The moves in the picker's order: the table's move, captures by victim and attacker, the
+    // killer moves, the other quiet moves by their history.
+    MovePicker& picker = state->pickers[height];
+    startPicker(picker, side, hasTableMove ? &tableMoveHere : nullptr, state->killers[height],
+                state->quietHistory);
     const int32_t originalAlpha = alpha;
     int32_t best = -Infinity;
     Move bestMoveHere = NoMove;
@@ -274,18 +337,18 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
     Move move;
     while (nextPickedMove(picker, move)) {
         const bool quiet = !isCaptureOrPromotion(move);
-        if (!makeMoveIfLegal(move, inCheck)) continue;
+        if (!makeSearchedMove(move, inCheck)) continue;
         ++moveNumber;
         const bool check = givesCheck(game.pieces[move.pieceIndex]);
-        const bool killer = move == killers[height][0] || move == killers[height][1];
-        const int32_t reduction =
-            quiet && !inCheck && !check && !killer && depth >= 3 && moveNumber > 3
-                ? lateMoveReduction(depth, moveNumber, pvNode)
-                : 0;
+        const bool killer = move == state->killers[height][0] || move == state->killers[height][1];
+        const int32_t reduction = quiet && !inCheck && !check && !killer &&
+                                          depth >= LateMoveDepth && moveNumber > LateMoveCount
+                                      ? lateMoveReduction(depth, moveNumber, pvNode)
+                                      : 0;
         const int32_t score =
             searchMadeMove(side, depth, alpha, beta, height, moveNumber, reduction, check);
-        takeBackMove(move);
-        if (run.stopped) return DrawScore;
+        takeBackSearchedMove(move);
+        if (state->run.stopped) return DrawScore;
         if (score <= best) continue;
         best = score;
         bestMoveHere = move;
@@ -293,6 +356,7 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
         alpha = score;
         extendPv(height, move);
         if (score >= beta) {
+            // Killer moves and the history heuristic learn from a quiet move's cut-off.
             if (quiet) rememberCutoff(move, depth, height, side);
             break;
         }
@@ -309,17 +373,18 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
 
 void generateRootMoves(Side side) {
     const bool inCheck = isInCheck(side);
-    MovePicker& picker = pickers[0];
+    MovePicker& picker = state->pickers[0];
     const TableEntry* entry = probeTable(positionKey());
     Move stored = NoMove;
     const bool hasStored = entry && tableMove(*entry, stored);
-    startPicker(picker, side, hasStored ? &stored : nullptr, killers[0], quietHistory);
-    rootMoveCount = 0;
+    startPicker(picker, side, hasStored ? &stored : nullptr, state->killers[0],
+                state->quietHistory);
+    state->rootMoveCount = 0;
     Move move;
     while (nextPickedMove(picker, move)) {
-        if (!makeMoveIfLegal(move, inCheck)) continue;
-        takeBackMove(move);
-        rootMoves[rootMoveCount++] = {move, 0};
+        if (!makeSearchedMove(move, inCheck)) continue;
+        takeBackSearchedMove(move);
+        state->rootMoves[state->rootMoveCount++] = {move, 0};
     }
 }
 
@@ -334,9 +399,9 @@ int32_t protocolScore(int32_t score) {
 std::string principalVariation(Side side) {
     std::string text;
     int32_t made = 0;
-    for (int32_t i = 0; i < pvLength[0]; ++i) {
-        const Move& move = pvLines[0][i];
-        if (!isMoveOfPosition(move, side) || !makeMoveIfLegal(move, isInCheck(side))) break;
+    for (int32_t i = 0; i < state->pvLength[0]; ++i) {
+        const Move& move = state->pvLines[0][i];
+        if (!isMoveOfPosition(move, side) || !makeSearchedMove(move, isInCheck(side))) break;
         if (!text.empty()) text += ' ';
         text += writeMove(side);
         ++game.ply;
@@ -345,17 +410,17 @@ std::string principalVariation(Side side) {
     }
     for (int32_t i = made - 1; i >= 0; --i) {
         --game.ply;
-        takeBackMove(pvLines[0][i]);
+        takeBackSearchedMove(state->pvLines[0][i]);
     }
     return text;
 }
 
 void writeThinking(int32_t depth, int32_t score) {
-    if (!run.channel.post) return;
-    const int32_t centiseconds = (programClock() - run.startTime) / 10;
+    if (!state->run.channel.post) return;
+    const int32_t centiseconds = (programClock() - state->run.startTime) / 10;
     writeLine(std::to_string(depth) + ' ' + std::to_string(protocolScore(score)) + ' ' +
-              std::to_string(centiseconds) + ' ' + std::to_string(run.nodes) + ' ' +
-              principalVariation(run.rootSide));
+              std::to_string(centiseconds) + ' ' + std::to_string(state->run.nodes) + ' ' +
+              principalVariation(state->run.rootSide));
 }
 
 // One iteration over the root moves, the best of the last iteration first. A move that beats the
@@ -363,19 +428,19 @@ void writeThinking(int32_t depth, int32_t score) {
 int32_t searchRoot(Side side, int32_t depth, int32_t alpha, int32_t beta) {
     const bool inCheck = isInCheck(side);
     int32_t best = -Infinity;
-    for (int32_t i = 0; i < rootMoveCount; ++i) {
-        const Move move = rootMoves[i].move;
-        makeMoveIfLegal(move, inCheck);
+    for (int32_t i = 0; i < state->rootMoveCount; ++i) {
+        const Move move = state->rootMoves[i].move;
+        makeSearchedMove(move, inCheck);
         const bool check = givesCheck(game.pieces[move.pieceIndex]);
         const int32_t score = searchMadeMove(side, depth, alpha, beta, 0, i + 1, 0, check);
-        takeBackMove(move);
-        if (run.stopped) break;
+        takeBackSearchedMove(move);
+        if (state->run.stopped) break;
         if (score <= best) continue;
         best = score;
         if (score <= alpha) continue;
         // The new best move leads the list and the line.
-        std::rotate(rootMoves, rootMoves + i, rootMoves + i + 1);
-        rootMoves[0].score = score;
+        std::rotate(state->rootMoves, state->rootMoves + i, state->rootMoves + i + 1);
+        state->rootMoves[0].score = score;
         extendPv(0, move);
         if (score > alpha) alpha = score;
         bestMove.pieceIndex = move.pieceIndex;
@@ -387,37 +452,42 @@ int32_t searchRoot(Side side, int32_t depth, int32_t alpha, int32_t beta) {
     return best;
 }
 
-void prepareSearch(Side side, const ThinkingChannel& channel) {
+// Late-move reductions by depth and move number, fixed when the record is built.
+void fillReductions(FullSearchState& built) {
+    for (int32_t depth = 0; depth <= MaxDepth; ++depth) {
+        for (int32_t number = 0; number < MaxMoves; ++number) {
+            const double r =
+                depth > 0 && number > 0
+                    ? LateMoveBase + std::log(depth) * std::log(number) / LateMoveDivisor
+                    : 0;
+            built.reductions[depth][number] =
+                static_cast<int8_t>(std::min(r, static_cast<double>(MaxDepth)));
+        }
+    }
+}
+
+// Sets the record up for a new search of the side to move: the one place where a search begins.
+void startSearch(Side side, const ThinkingChannel& channel) {
     sizeFullSearchTable();
     startTableGeneration();
-    run = SearchRun{};
-    run.channel = channel;
-    run.startTime = programClock();
-    run.rootSide = side;
+    FullSearchState& next = *state;
+    next.run = SearchRun{};
+    next.run.channel = channel;
+    next.run.startTime = programClock();
+    next.run.rootSide = side;
     // The evaluation reads the kept sums; they start from the table as it is now.
     countWorth();
-    pathKeys.assign(game.history.size() + MaxHeight + 1, 0);
-    for (std::size_t i = 0; i <= game.history.size(); ++i) pathKeys[i] = positionKeyAt(i);
-    for (auto& pair : killers) pair[0] = pair[1] = NoMove;
+    next.pathKeys.assign(game.history.size() + MaxHeight + 1, 0);
+    for (std::size_t i = 0; i <= game.history.size(); ++i) next.pathKeys[i] = positionKeyAt(i);
+    for (auto& pair : next.killers) pair[0] = pair[1] = NoMove;
     // Older cut-offs count for less in a new search.
-    for (auto& kinds : quietHistory) {
+    for (auto& kinds : next.quietHistory) {
         for (auto& ranks : kinds) {
             for (auto& files : ranks) {
-                for (int32_t& score : files) score /= 8;
+                for (int32_t& score : files) score /= HistoryAgeDivisor;
             }
         }
     }
-    static const bool reductionsReady = [] {
-        for (int32_t depth = 0; depth <= MaxDepth; ++depth) {
-            for (int32_t number = 0; number < MaxMoves; ++number) {
-                const double r =
-                    depth > 0 && number > 0 ? 0.75 + std::log(depth) * std::log(number) / 2.25 : 0;
-                reductions[depth][number] = static_cast<int8_t>(std::min(r, 60.0));
-            }
-        }
-        return true;
-    }();
-    (void)reductionsReady;
 }
 
 }  // namespace
@@ -428,14 +498,19 @@ int32_t scoreOfRatio(float ratio) {
 }
 
 void sizeFullSearchTable() {
+    if (!state) {
+        state = std::make_unique<FullSearchState>();
+        fillReductions(*state);
+    }
     if (sizedTableMegabytes == searchChoice.tableMegabytes) return;
     resizeTable(searchChoice.tableMegabytes);
     sizedTableMegabytes = searchChoice.tableMegabytes;
 }
 
 void clearFullSearch() {
+    sizeFullSearchTable();
     clearTable();
-    for (auto& kinds : quietHistory) {
+    for (auto& kinds : state->quietHistory) {
         for (auto& ranks : kinds) {
             for (auto& files : ranks) {
                 for (int32_t& score : files) score = 0;
@@ -445,22 +520,22 @@ void clearFullSearch() {
 }
 
 bool chooseFullMove(Side side, const ThinkingBudget& budget, const ThinkingChannel& channel) {
-    prepareSearch(side, channel);
+    startSearch(side, channel);
     deadlineActive = 0;
     generateRootMoves(side);
-    if (rootMoveCount == 0) return false;
+    if (state->rootMoveCount == 0) return false;
 
     const int32_t lastDepth = !budget.timedSearch     ? std::clamp(budget.searchDepth, 1, MaxDepth)
                               : budget.depthLimit > 0 ? std::min(budget.depthLimit, MaxDepth)
                                                       : MaxDepth;
     for (int32_t depth = 1; depth <= lastDepth; ++depth) {
         const int32_t score = searchRoot(side, depth, -Infinity, Infinity);
-        if (run.stopped) break;
+        if (state->run.stopped) break;
         completedDepth = depth;
         writeThinking(depth, score);
         // From the second iteration on, the deadline and the interface may stop the search.
         deadlineActive = budget.timedSearch;
-        run.stoppable = true;
+        state->run.stoppable = true;
         if (stopNow()) break;
         // A mate is found and no deeper search would find a quicker one.
         if (std::abs(score) > MateBound && depth > MateScore - std::abs(score) + 1) break;

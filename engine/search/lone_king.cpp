@@ -1,5 +1,5 @@
 // The lone-king switch: on once one side has nothing left but its king, off at each new game.
-#include "engine/search/search.h"
+#include "engine/search/ratio_evaluation.h"
 
 namespace tarn {
 

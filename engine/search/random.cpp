@@ -2,7 +2,7 @@
 // numbers on every platform.
 #include <random>
 
-#include "engine/search/search.h"
+#include "engine/search/random.h"
 
 namespace tarn {
 

@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "engine/front/time_control.h"
-#include "engine/search/search.h"
+#include "engine/search/classic_search.h"
+#include "engine/search/random.h"
+#include "engine/search/ratio_evaluation.h"
 
 namespace tarn {
 

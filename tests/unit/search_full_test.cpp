@@ -1,5 +1,6 @@
 // The full search: well-known tactics solved at a fixed depth, a perpetual check taken when lost,
 // its score transform, the thinking lines after "post", and the interface heard while it thinks.
+// In the sanitizer build the engine's invariants are checked after every move it takes back.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -8,6 +9,7 @@
 
 #include "bench/search_bench.h"
 #include "bench/shipped_data.h"
+#include "engine/board/invariants.h"
 #include "engine/front/thinking_input.h"
 #include "search_test_support.h"
 
@@ -123,9 +125,35 @@ bool readThinking(const std::string& line, Thinking& thinking) {
     return true;
 }
 
+// The first invariant found broken after a take-back, and how many take-backs were checked.
+std::string brokenAfterTakeBack;
+int64_t takeBacksChecked = 0;
+
+void checkInvariantsAfterTakeBack() {
+    ++takeBacksChecked;
+    if (!brokenAfterTakeBack.empty()) return;
+    brokenAfterTakeBack = findBrokenInvariant(true);
+    if (brokenAfterTakeBack.empty() && game.ply != static_cast<int32_t>(game.history.size())) {
+        brokenAfterTakeBack = "the ply is out of step with the history";
+    }
+}
+
+class FullSearch : public testing::Test {
+protected:
+    void SetUp() override {
+        brokenAfterTakeBack.clear();
+        takeBacksChecked = 0;
+        checkAfterTakeBack = checkInvariantsAfterTakeBack;
+    }
+    void TearDown() override {
+        checkAfterTakeBack = nullptr;
+        EXPECT_EQ(brokenAfterTakeBack, "") << "after one of " << takeBacksChecked << " take-backs";
+    }
+};
+
 }  // namespace
 
-TEST(FullSearch, SolvesWellKnownTacticsAtAFixedDepth) {
+TEST_F(FullSearch, SolvesWellKnownTacticsAtAFixedDepth) {
     useShippedPieceValues();
     for (const auto& row : Tactics) {
         SearchRun run;
@@ -134,9 +162,12 @@ TEST(FullSearch, SolvesWellKnownTacticsAtAFixedDepth) {
                   row.bestMoves.end())
             << row.id << " played " << run.move;
     }
+#ifndef NDEBUG
+    EXPECT_GT(takeBacksChecked, 0) << "a build with assertions checks every take-back";
+#endif
 }
 
-TEST(FullSearch, TakesAPerpetualCheckWhenLost) {
+TEST_F(FullSearch, TakesAPerpetualCheckWhenLost) {
     const std::vector<std::string> lines = linesOf(fullSearchTurn(PerpetualCheck, 10, true));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "move Qe8+");
@@ -146,7 +177,7 @@ TEST(FullSearch, TakesAPerpetualCheckWhenLost) {
     EXPECT_EQ(thinking.score, 0) << "the repetition scores as a draw";
 }
 
-TEST(FullSearch, WritesAThinkingLineForEachIterationAfterPost) {
+TEST_F(FullSearch, WritesAThinkingLineForEachIterationAfterPost) {
     const std::vector<std::string> lines = linesOf(fullSearchTurn(Middlegame, 6, true));
     ASSERT_GE(lines.size(), 7u);
     int32_t lastPly = 0;
@@ -161,7 +192,7 @@ TEST(FullSearch, WritesAThinkingLineForEachIterationAfterPost) {
     EXPECT_EQ("move " + thinking.variation[0], lines.back());
 }
 
-TEST(FullSearch, ShowsAMateAsTheProtocolDoes) {
+TEST_F(FullSearch, ShowsAMateAsTheProtocolDoes) {
     // Qg6 mates in two moves: 100000 plus the moves to the mate.
     const std::vector<std::string> lines = linesOf(fullSearchTurn(Tactics[0].fen, 6, true));
     ASSERT_GE(lines.size(), 2u);
@@ -171,7 +202,7 @@ TEST(FullSearch, ShowsAMateAsTheProtocolDoes) {
     EXPECT_EQ(thinking.score, 100002);
 }
 
-TEST(FullSearch, WritesNoThinkingWithoutPostNorInTheClassicSearch) {
+TEST_F(FullSearch, WritesNoThinkingWithoutPostNorInTheClassicSearch) {
     EXPECT_EQ(fullSearchTurn(Middlegame, 4, false), "move Bxa6\n");
     // The classic search after "post": the move alone.
     useShippedPieceValues();
@@ -188,7 +219,7 @@ TEST(FullSearch, WritesNoThinkingWithoutPostNorInTheClassicSearch) {
     EXPECT_EQ(linesOf(written).size(), 1u) << written;
 }
 
-TEST(FullSearch, MovesAtOnceOnMoveNowAndKeepsTheOtherLines) {
+TEST_F(FullSearch, MovesAtOnceOnMoveNowAndKeepsTheOtherLines) {
     // Without "?" a search of this budget would run for more than a day.
     const std::vector<std::string> lines =
         linesOf(fullSearchTurn(Middlegame, 0, false, "force\n?\nbk\n"));
@@ -202,7 +233,7 @@ TEST(FullSearch, MovesAtOnceOnMoveNowAndKeepsTheOtherLines) {
     EXPECT_FALSE(takeKeptLine(words));
 }
 
-TEST(FullSearch, EndsAtOnceOnQuitWithoutAMove) {
+TEST_F(FullSearch, EndsAtOnceOnQuitWithoutAMove) {
     EXPECT_EQ(fullSearchTurn(Middlegame, 0, true, "quit\nnew\n").find("move "), std::string::npos);
     EXPECT_TRUE(quitWhileThinking());
     Words words;
@@ -212,7 +243,7 @@ TEST(FullSearch, EndsAtOnceOnQuitWithoutAMove) {
     EXPECT_FALSE(takeKeptLine(words));
 }
 
-TEST(FullSearch, ScoresTheRatioAsAnAntisymmetricNumber) {
+TEST_F(FullSearch, ScoresTheRatioAsAnAntisymmetricNumber) {
     EXPECT_EQ(scoreOfRatio(1.0f), 0);
     for (float ratio : {0.5f, 0.9f, 1.03f, 2.0f, 7.2f})
         EXPECT_EQ(scoreOfRatio(1.0f / ratio), -scoreOfRatio(ratio));
