@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+// MinGW's win32 thread model has no std::thread: there the shares are worked one after another.
+#if !defined(__MINGW32__) || defined(_GLIBCXX_HAS_GTHREADS)
 #include <thread>
+#define TARN_TUNER_THREADS 1
+#endif
 
 #include "tools/tuner/weights_tuner.h"
 
@@ -28,12 +32,17 @@ double endgameShare(const WeightsSet& set, size_t position) {
 // Calls `work(begin, end, thread)` for equal shares of the list on the threads, and waits.
 template <class Work>
 void shareOut(size_t count, Work work) {
+#ifndef TARN_TUNER_THREADS
+    for (int32_t thread = 0; thread < Threads; ++thread)
+        work(count * thread / Threads, count * (thread + 1) / Threads, thread);
+#else
     std::vector<std::thread> threads;
     for (int32_t thread = 0; thread < Threads; ++thread) {
         const size_t begin = count * thread / Threads, end = count * (thread + 1) / Threads;
         threads.emplace_back([&work, begin, end, thread] { work(begin, end, thread); });
     }
     for (std::thread& thread : threads) thread.join();
+#endif
 }
 
 double errorAndGradient(const WeightsSet& set, const std::vector<uint32_t>& positions,
