@@ -309,6 +309,12 @@ Square enPassantSquare();
 // The current position counts as drawn: fifty-move rule, repetition or lack of mating material.
 bool isDrawn();
 
+// The side to move, told whether it is in check, is mated. The searches ask it of a position that
+// isDrawn calls drawn: a mate given by the move that reaches the fifty-move limit stands, as at
+// the game's end. (No other draw can meet a mate: a repeated position had legal moves the first
+// time, and a mate needs mating material.) Asked only in check, it costs nothing elsewhere.
+inline bool isCheckmated(Side side, bool inCheck) { return inCheck && hasNoLegalMove(side, true); }
+
 // Neither side can mate: only kings, a single knight, or bishops all on squares of one colour.
 // Material only shrinks by captures, so this answers true only right after one.
 bool lacksMatingMaterial();

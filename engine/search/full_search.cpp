@@ -195,7 +195,8 @@ int32_t quiesce(Side side, int32_t alpha, int32_t beta, int32_t height, bool inC
     ++state->run.nodes;
     clearPv(height);
     if (stopNow()) return DrawScore;
-    if (isDrawnNode(positionKey())) return DrawScore;
+    if (isDrawnNode(positionKey()))
+        return isCheckmated(side, inCheck) ? -MateScore + height : DrawScore;
     if (height >= MaxHeight - 1) return staticScore(side);
 
     const bool evading = inCheck && firstPly;
@@ -280,7 +281,7 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
     clearPv(height);
     if (stopNow()) return DrawScore;
     const uint64_t key = positionKey();
-    if (isDrawnNode(key)) return DrawScore;
+    if (isDrawnNode(key)) return isCheckmated(side, inCheck) ? -MateScore + height : DrawScore;
     if (height >= MaxHeight - 1) return staticScore(side);
     // Mate distance pruning: no line from here can beat a mate already found nearer the root.
     alpha = std::max(alpha, -MateScore + height);

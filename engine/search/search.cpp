@@ -77,7 +77,7 @@ float searchNode(Side side, int32_t depth, float alpha, float beta, bool isRoot,
 float searchLeaf(Side side, bool inCheck) {
     assert(side == sideToMove());
     ++searchNodes;
-    if (isDrawn()) return 1.0f;
+    if (isDrawn()) return isCheckmated(side, inCheck) ? MatedScore : 1.0f;
     const float score = evaluate(side);
     if (hasNoLegalMove(side, inCheck)) return inCheck ? MatedScore : 1.0f;
     return score;
@@ -128,7 +128,7 @@ float searchNode(Side side, int32_t depth, float alpha, float beta, bool isRoot,
     assert(side == sideToMove());
     if (depth <= 0) return searchLeaf(side, inCheck);
     ++searchNodes;
-    if (isDrawn()) return 1.0f;
+    if (isDrawn()) return isCheckmated(side, inCheck) ? matedScore(depth) : 1.0f;
 
     Node node{side, depth, alpha, beta, isRoot};
     bool anyLegalMove = false;
