@@ -4,11 +4,13 @@
 // session, and a bound on its nodes). Between passes the thinking budget is kept tiny (a fixed
 // depth of at most 2, or a deadline reached at once), and after every pass the engine's
 // invariants are checked. At the end every line the engine wrote must be one of the protocol's.
+// A session that opens with "uci" is left to the UCI target.
 #include <algorithm>
 #include <sstream>
 
 #include "bench/shipped_data.h"
 #include "engine/front/front.h"
+#include "engine/front/uci.h"
 #include "engine/search/search.h"
 #include "engine/text/protocol_texts.h"
 #include "fuzz/fuzz_support.h"
@@ -147,9 +149,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const std::string text = fuzz::asText(data, size);
+    // A session that opens with "uci" is the UCI target's, which keeps its searches tiny.
+    std::istringstream firstLine(text);
+    if (opensUciSession(readWords(firstLine))) return 0;
     for (const SearchKind search : {SearchKind::Classic, SearchKind::Full}) {
         restoreStartState(search);
-        std::istringstream in(fuzz::asText(data, size));
+        std::istringstream in(text);
         for (bool more = true; more;) {
             keepThinkingTiny();
             const std::size_t movesBefore = game.history.size();

@@ -81,7 +81,8 @@ void startUp();
 
 // One pass of the main loop: the engine's turn when it is to move in a game in progress, otherwise
 // one line read and dispatched; then, during a game, the game-end check. Answers false when the
-// loop ends: after a line whose first word is "quit", or at the end of the input.
+// loop ends: after a line whose first word is "quit", or at the end of the input. A first line
+// "uci" runs the UCI session (uci.h) instead, and the loop ends with it.
 bool runPass(std::istream& in);
 
 // Runs passes until one answers false.

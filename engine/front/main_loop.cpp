@@ -10,6 +10,7 @@
 #include "engine/front/engine_options.h"
 #include "engine/front/front.h"
 #include "engine/front/thinking_input.h"
+#include "engine/front/uci.h"
 #include "engine/search/search.h"
 #include "engine/text/protocol_texts.h"
 
@@ -61,8 +62,14 @@ bool runPass(std::istream& in) {
             return true;
         }
     } else {
+        const bool firstLine = loop.words.empty();
         // Lines that came while the engine thought are handled first, in their order.
         if (!takeKeptLine(loop.words)) loop.words = readWords(in);
+        // An interface whose first line is "uci" speaks UCI for the rest of the run.
+        if (firstLine && opensUciSession(loop.words)) {
+            runUciSession(in);
+            return false;
+        }
         // A line that makes it the engine's turn starts the engine's clock.
         turnStart = programClock();
         // The end of the input ends the run as "quit" does.

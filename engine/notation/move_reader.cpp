@@ -99,12 +99,9 @@ Piece* findMover(const ScannedMove& move, Side side) {
     return ambiguous ? nullptr : candidate;
 }
 
-void reply(const char* reason, const std::string& text) { writeLine(reason + text); }
-
 }  // namespace
 
-bool readMove(const std::string& text, Side side, std::vector<std::string>& playedMoves,
-              int32_t& bookPlyLimit) {
+const char* findMoveOfText(const std::string& text, Side side, Move& found) {
     assert(side == sideToMove());
     ScannedMove move = scan(text);
     Square& origin = move.squares[0];
@@ -117,23 +114,14 @@ bool readMove(const std::string& text, Side side, std::vector<std::string>& play
         destination = {7 * side, move.castlingMarks == 2 ? 6 : 2};
     } else {
         if (destination == NoSquare) {
-            if (origin == NoSquare) {
-                reply(UnknownCommandReply, text);
-                return false;
-            }
+            if (origin == NoSquare) return UnknownCommandReply;
             // A single square is the destination.
             destination = origin;
             origin = NoSquare;
         }
-        if (!onBoard(destination)) {
-            reply(NotLegalNowReply, text);
-            return false;
-        }
+        if (!onBoard(destination)) return NotLegalNowReply;
         const Piece* mover = findMover(move, side);
-        if (!mover) {
-            reply(AmbiguousMoveReply, text);
-            return false;
-        }
+        if (!mover) return AmbiguousMoveReply;
         origin = mover->square();
     }
 
@@ -142,12 +130,20 @@ bool readMove(const std::string& text, Side side, std::vector<std::string>& play
     Piece* piece = onBoard(origin) ? pieceAt(origin) : nullptr;
     if (!piece || piece->colour != side || (castling && piece->kind != King) ||
         !canReach(*piece, destination) || leavesKingAttacked(*piece, destination)) {
-        reply(AmbiguousMoveReply, text);
-        return false;
+        return AmbiguousMoveReply;
     }
+    const bool promotes = piece->kind == Pawn && destination.rank == game.sides[side].promotionRank;
+    found = {static_cast<int32_t>(piece - game.pieces), destination,
+             promotes ? move.promotion : NoPiece};
+    return nullptr;
+}
 
-    moveTo(*piece, destination);
-    setPromotionKind(*piece, move.promotion);
+void playRecordedMove(const Move& move, Side side, std::vector<std::string>& playedMoves,
+                      int32_t& bookPlyLimit) {
+    assert(side == sideToMove());
+    Piece& piece = game.pieces[move.pieceIndex];
+    moveTo(piece, move.target);
+    if (move.promotion != NoPiece) setPromotionKind(piece, move.promotion);
 
     // The book stays in use while it has been followed up to the move before this one; a limit of
     // -1 (book off) stays.
@@ -166,6 +162,16 @@ bool readMove(const std::string& text, Side side, std::vector<std::string>& play
     } else {
         playedMoves.push_back(written);
     }
+}
+
+bool readMove(const std::string& text, Side side, std::vector<std::string>& playedMoves,
+              int32_t& bookPlyLimit) {
+    Move move;
+    if (const char* reason = findMoveOfText(text, side, move)) {
+        writeLine(reason + text);
+        return false;
+    }
+    playRecordedMove(move, side, playedMoves, bookPlyLimit);
     return true;
 }
 

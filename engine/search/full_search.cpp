@@ -396,15 +396,16 @@ int32_t protocolScore(int32_t score) {
     return score;
 }
 
-// The principal variation in algebraic notation: each move made to write it, then all taken back.
-std::string principalVariation(Side side) {
+// The principal variation in algebraic notation, or in coordinate form for UCI: each move made to
+// write it, then all taken back.
+std::string principalVariation(Side side, bool coordinates) {
     std::string text;
     int32_t made = 0;
     for (int32_t i = 0; i < state->pvLength[0]; ++i) {
         const Move& move = state->pvLines[0][i];
         if (!isMoveOfPosition(move, side) || !makeSearchedMove(move, isInCheck(side))) break;
         if (!text.empty()) text += ' ';
-        text += writeMove(side);
+        text += coordinates ? writeLastCoordinateMove() : writeMove(side);
         ++game.ply;
         ++made;
         side = opponent(side);
@@ -416,12 +417,30 @@ std::string principalVariation(Side side) {
     return text;
 }
 
+// UCI's score: centipawns, or the moves to a mate, negative when the side to move is mated.
+std::string uciScore(int32_t score) {
+    if (score > MateBound) return "mate " + std::to_string((MateScore - score + 1) / 2);
+    if (score < -MateBound) return "mate -" + std::to_string((MateScore + score) / 2);
+    return "cp " + std::to_string(score);
+}
+
+void writeUciThinking(int32_t depth, int32_t score) {
+    const SearchRun& run = state->run;
+    const int32_t milliseconds = programClock() - run.startTime;
+    const uint64_t nodesPerSecond =
+        run.nodes * 1000 / static_cast<uint64_t>(std::max(milliseconds, 1));
+    writeLine("info depth " + std::to_string(depth) + " score " + uciScore(score) + " nodes " +
+              std::to_string(run.nodes) + " nps " + std::to_string(nodesPerSecond) + " time " +
+              std::to_string(milliseconds) + " pv " + principalVariation(run.rootSide, true));
+}
+
 void writeThinking(int32_t depth, int32_t score) {
     if (!state->run.channel.post) return;
+    if (state->run.channel.style == ThinkingStyle::Uci) return writeUciThinking(depth, score);
     const int32_t centiseconds = (programClock() - state->run.startTime) / 10;
     writeLine(std::to_string(depth) + ' ' + std::to_string(protocolScore(score)) + ' ' +
               std::to_string(centiseconds) + ' ' + std::to_string(state->run.nodes) + ' ' +
-              principalVariation(state->run.rootSide));
+              principalVariation(state->run.rootSide, false));
 }
 
 // One iteration over the root moves, the best of the last iteration first. A move that beats the

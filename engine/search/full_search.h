@@ -26,12 +26,18 @@ struct SearchChoice {
 
 extern SearchChoice searchChoice;
 
+// The form of the full search's thinking lines: xboard's "depth score time nodes pv" with the
+// time in centiseconds and the line in algebraic notation, or UCI's "info depth ... pv ..." with
+// the line in coordinate form.
+enum class ThinkingStyle : uint8_t { Xboard, Uci };
+
 // What the full search may say and hear while it thinks: whether it writes a thinking line for
-// each finished iteration and each new best move, and the question that tells it the interface
-// wants its move now (none: it hears nothing).
+// each finished iteration and each new best move, and in which form, and the question that tells
+// it the interface wants its move now (none: it hears nothing).
 struct ThinkingChannel {
     bool post = false;
     bool (*moveWanted)() = nullptr;
+    ThinkingStyle style = ThinkingStyle::Xboard;
 };
 
 // Chooses the engine's move with the full search, within the same thinking budget as chooseMove,

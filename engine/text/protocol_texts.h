@@ -44,6 +44,25 @@ constexpr const char* QuitCommand = "quit";
 // Sent while the engine thinks: move at once with the best move found so far.
 constexpr const char* MoveNowCommand = "?";
 
+// --- UCI ---------------------------------------------------------------------------------------
+
+// The first line that starts a UCI session, and the answer to it around the option lines.
+constexpr const char* UciCommand = "uci";
+constexpr const char* UciIdLines[] = {
+    "id name Tarn's Chess V015",
+    "id author The Tarn's Chess authors",
+};
+constexpr const char* UciOkReply = "uciok";
+constexpr const char* ReadyOkReply = "readyok";
+// Followed by the move in coordinate form, or by the null move where the position has none.
+constexpr const char* BestMovePrefix = "bestmove ";
+constexpr const char* UciNullMove = "0000";
+// A move of "position" that is not legal: followed by the move, then the end of the line.
+constexpr const char* IllegalUciMovePrefix = "info string Illegal move ";
+constexpr const char* IllegalUciMoveSuffix = ": the position stands after the moves before it";
+// A "position" that cannot be played: followed by its text, if it has one.
+constexpr const char* IllegalUciPositionPrefix = "info string Illegal position ";
+
 // --- Error replies: each is followed directly by the text received -------------------------------
 
 // A line that is no command while no game is in progress or while the engine is to move.

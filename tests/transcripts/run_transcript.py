@@ -33,6 +33,8 @@ readonly (a created file that its permissions let nobody write).
 The option escaped, on an input, output, file or expect file section, lets its lines hold any byte:
 \xHH stands for the byte of the two hex digits HH (\x1a for a Ctrl-Z, \x0d for a carriage return,
 \x00 for a zero byte) and \\ for one backslash; any other backslash is an error in the case file.
+The option numbers, on an output section, lets a word "<n>" of its lines stand for any whole
+number, for figures that vary from run to run (times, speeds).
 Empty lines at the end of a section only separate it from the next, unless the section's head
 carries the option exact (for example "-- output exact"): then they belong to the section, so that
 output or a file that ends with empty lines can be written down.
@@ -131,6 +133,7 @@ def main():
     # (input bytes, output lines to wait for before the next input)
     pieces = []
     expected_output = None
+    numbers = False
     expected_status = None
     checks = []
     with tempfile.TemporaryDirectory() as folder:
@@ -143,6 +146,7 @@ def main():
                 stdin = b""
             elif kind == "output":
                 expected_output = section_lines(lines, head[1:])
+                numbers = "numbers" in head[1:]
             elif kind == "status":
                 expected_status = int(head[1])
             elif kind == "platform":
@@ -177,7 +181,7 @@ def main():
         run = run_program(command, folder, pieces, line_end)
         failures = []
         if expected_output is not None:
-            if run.stdout != b"".join(l + line_end for l in expected_output):
+            if not output_matches(expected_output, run.stdout, line_end, numbers):
                 got = run.stdout.split(line_end)
                 if got and got[-1] == b"":
                     got.pop()
@@ -256,6 +260,19 @@ def run_program(command, folder, pieces, line_end, timeout=600):
     for reader in readers:
         reader.join()
     return Run(program.returncode, bytes(output), bytes(errors))
+
+
+ANY_NUMBER = b"<n>"
+
+
+def output_matches(expected, output, line_end, numbers):
+    """The output is exactly the expected lines; with numbers, a word <n> matches any number."""
+    if not numbers:
+        return output == b"".join(line + line_end for line in expected)
+    pattern = b"".join(
+        re.escape(line).replace(re.escape(ANY_NUMBER), rb"-?\d+") + re.escape(line_end)
+        for line in expected)
+    return re.fullmatch(pattern, output) is not None
 
 
 def diff(expected, got):
