@@ -52,6 +52,13 @@ constexpr int64_t ClockReserve = 200;
 // moves are quick.
 constexpr int64_t InterfaceLag = 25;
 
+// The full search under a running clock: its soft limit is the move's time stretched by this
+// share, since it stops early whenever the next iteration would not end in time (its last
+// iteration ends some 0.7 of the soft limit in on average); its hard limit is this multiple of
+// the move's time. Neither passes the clock's allowance.
+constexpr int64_t SoftLimitPercent = 140;
+constexpr int64_t HardLimitFactor = 3;
+
 // Seconds, at least 0, as whole milliseconds truncated toward zero; a time too long for the
 // 32-bit field is clamped to its largest value.
 int32_t toMilliseconds(double seconds) {
@@ -71,19 +78,27 @@ int32_t clampToProgramClock(int64_t time) {
     return static_cast<int32_t>(std::clamp<int64_t>(time, 0, std::numeric_limits<int32_t>::max()));
 }
 
+// Own moves until the base comes again, this one included.
+int64_t movesToGo(const EngineClock& clock) {
+    return clock.movesPerControl > 0
+               ? clock.movesPerControl - clock.movesMade % clock.movesPerControl
+               : SuddenDeathHorizon + clock.movesMade / 2;
+}
+
+// What the clock holds beyond the reserve and the lag to come: however quick, each move still to
+// play costs the interface's lag, less what the increment gives back.
+int64_t usableTime(const EngineClock& clock) {
+    const int64_t lagToCome =
+        movesToGo(clock) * std::max<int64_t>(InterfaceLag - clock.increment, 0);
+    return clock.remaining - ClockReserve - lagToCome;
+}
+
 }  // namespace
 
 int64_t clockAllowance(const EngineClock& clock) {
-    // Own moves until the base comes again, this one included.
-    const int64_t movesToGo = clock.movesPerControl > 0
-                                  ? clock.movesPerControl - clock.movesMade % clock.movesPerControl
-                                  : SuddenDeathHorizon + clock.movesMade / 2;
-    // However quick, each of those moves costs the interface's lag, less what the increment gives
-    // back: that stays aside with the reserve.
-    const int64_t lagToCome = movesToGo * std::max<int64_t>(InterfaceLag - clock.increment, 0);
-    const int64_t usable = clock.remaining - ClockReserve - lagToCome;
+    const int64_t usable = usableTime(clock);
     if (usable <= 0) return 0;
-    return std::min(usable / movesToGo + clock.increment, usable / LargestShareDivisor);
+    return std::min(usable / movesToGo(clock) + clock.increment, usable / LargestShareDivisor);
 }
 
 int32_t programClock() {
@@ -111,6 +126,24 @@ void chargeEngineMove(int32_t now) {
             clock.remaining += clock.base;
     }
     turnStart = now;
+}
+
+SoftLimit splitMoveDeadline(int32_t now) {
+    if (!engineClock.running) return {};
+    const int64_t moveTime = std::max<int64_t>(int64_t{moveDeadline} - now, 0);
+    // The clock's allowance bounds both: a session that thinks to the hard limit on every move
+    // still never runs out of time.
+    const int64_t clockLimit = turnStart + clockAllowance(engineClock);
+    const int64_t hard =
+        std::max<int64_t>(std::min(now + moveTime * HardLimitFactor, clockLimit), moveDeadline);
+    const int64_t soft = std::max<int64_t>(
+        std::min(now + moveTime * SoftLimitPercent / 100, clockLimit), moveDeadline);
+    moveDeadline = clampToProgramClock(hard);
+    return {true, clampToProgramClock(soft)};
+}
+
+bool softLimitPassed(const SoftLimit& limit) {
+    return limit.active && programClock() >= limit.deadline;
 }
 
 bool timeIsUp() {

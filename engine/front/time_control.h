@@ -90,6 +90,25 @@ void setMoveDeadline(Side side, int32_t now);
 // classic search thinks, so that "quit" and the end of the input reach it.
 extern bool (*stopWanted)();
 
+// The full search's soft limit under a running clock: the time by which it means to have finished.
+// It starts no iteration that it cannot expect to finish by then, and at the soft limit it stops
+// unless its best move has just changed; moveDeadline stays the hard limit. Without a clock ("st",
+// "sd") it is inactive, and the search has the one deadline.
+struct SoftLimit {
+    bool active = false;
+    int32_t deadline = 0;  // program-clock time
+};
+
+// Splits the move's deadline, as setMoveDeadline set it, for the full search that starts `now`:
+// under a running clock the soft limit lies a little beyond that deadline, and moveDeadline moves
+// on to the hard limit, a few times the move's time; neither passes the clock's allowance, so
+// where the clock bounds the move's time they stay at the deadline. Without a clock nothing
+// changes and the soft limit is inactive.
+SoftLimit splitMoveDeadline(int32_t now);
+
+// True when the soft limit is active and the program clock has reached it. Reads the clock.
+bool softLimitPassed(const SoftLimit& limit);
+
 // True when the deadline is active and the program clock has reached it. Reads no clock while the
 // deadline is inactive, and otherwise only on the first call for a deadline and on every 256th
 // call, so the answer may come a few microseconds late.

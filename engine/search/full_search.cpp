@@ -38,6 +38,10 @@ constexpr uint64_t InputPollInterval = 4096;
 
 // --- Tuning numbers, by technique ----------------------------------------------------------------
 
+// Time management: under a running clock the next iteration is expected to take this many times
+// as long as the last, and none is started that could not end by the soft limit.
+constexpr int32_t IterationGrowth = 2;
+
 // Reverse futility pruning: with at most this many plies left, a node whose static score stands
 // this far per ply above beta returns that score.
 constexpr int32_t ReverseFutilityDepth = 3;
@@ -71,6 +75,10 @@ struct SearchRun {
     int32_t startTime = 0;
     uint64_t nodes = 0;
     Side rootSide = White;
+    // Under a running clock: the time to stop by, unless the running iteration has changed the
+    // best move.
+    SoftLimit softLimit;
+    bool bestMoveChanged = false;
 };
 
 // Everything the full search keeps, in one record: built with the table, in full mode only, and
@@ -110,6 +118,10 @@ bool stopNow() {
     if (timeIsUp()) return state->run.stopped = true;
     if (state->run.nodes % InputPollInterval != 0) return false;
     if (searchChoice.nodeLimit != 0 && state->run.nodes >= searchChoice.nodeLimit) {
+        return state->run.stopped = true;
+    }
+    // Time management: the soft limit ends the search unless its best move has just changed.
+    if (!state->run.bestMoveChanged && softLimitPassed(state->run.softLimit)) {
         return state->run.stopped = true;
     }
     if (state->run.channel.moveWanted && state->run.channel.moveWanted())
@@ -466,6 +478,7 @@ int32_t searchRoot(Side side, int32_t depth, int32_t alpha, int32_t beta) {
         bestMove.pieceIndex = move.pieceIndex;
         bestMove.target = move.target;
         bestMove.promotion = move.promotion;
+        if (i > 0) state->run.bestMoveChanged = true;
         if (i > 0 && depth > 1) writeThinking(depth, score);
         if (score >= beta) break;
     }
@@ -548,7 +561,10 @@ bool chooseFullMove(Side side, const ThinkingBudget& budget, const ThinkingChann
     const int32_t lastDepth = !budget.timedSearch     ? std::clamp(budget.searchDepth, 1, MaxDepth)
                               : budget.depthLimit > 0 ? std::min(budget.depthLimit, MaxDepth)
                                                       : MaxDepth;
+    if (budget.timedSearch) state->run.softLimit = splitMoveDeadline(state->run.startTime);
     for (int32_t depth = 1; depth <= lastDepth; ++depth) {
+        const int32_t iterationStart = programClock();
+        state->run.bestMoveChanged = false;
         const int32_t score = searchRoot(side, depth, -Infinity, Infinity);
         if (state->run.stopped) break;
         completedDepth = depth;
@@ -559,6 +575,13 @@ bool chooseFullMove(Side side, const ThinkingBudget& budget, const ThinkingChann
         if (stopNow()) break;
         // A mate is found and no deeper search would find a quicker one.
         if (std::abs(score) > MateBound && depth > MateScore - std::abs(score) + 1) break;
+        // Time management: no iteration is started that cannot be expected to end by the soft
+        // limit.
+        if (state->run.softLimit.active) {
+            const int32_t now = programClock();
+            if (now + (now - iterationStart) * IterationGrowth > state->run.softLimit.deadline)
+                break;
+        }
     }
     return true;
 }

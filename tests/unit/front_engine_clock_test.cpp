@@ -216,6 +216,43 @@ TEST_F(EngineClockTest, ClockCapsTheDeadlineAndTheFixedBudgetBoundsIt) {
     EXPECT_EQ(moveDeadline, 2300);
 }
 
+TEST_F(EngineClockTest, FullSearchThinksToASoftLimitWithAHardOneBeyond) {
+    const struct {
+        const char* name;
+        const char* level;
+        int64_t remaining;
+        int32_t turnStart, now;
+        int32_t soft, hard;
+    } rows[] = {
+        // 275 ms a move, the clock allowing 968: the soft limit 1.4 times the move's time, the
+        // hard one 3 times.
+        {"the move's time stretched", "level 0 0:30 0", 30000, 1000, 1000, 1385, 1825},
+        {"counted from the search's start", "level 0 0:30 0", 30000, 1000, 1010, 1381, 1805},
+        // With 15950 ms left the clock allows (15950 - 950) / 30 = 500 ms.
+        {"the clock bounds the hard limit", "level 0 0:30 0", 15950, 1000, 1000, 1385, 1500},
+        // With 3950 ms left it allows 100 ms, which is the move's time: nothing to stretch.
+        {"the clock bounds the move's time", "level 0 0:30 0", 3950, 1000, 1000, 1100, 1100},
+        {"no time left: the first search only", "level 0 0:30 0", 900, 1000, 1000, 1000, 1000},
+        // The last move of a period may take half of what is usable, and no more.
+        {"last move of a period", "level 1 0:02 0", 2000, 0, 0, 1775 / 2, 1775 / 2},
+    };
+    for (const auto& row : rows) {
+        run(row.level);
+        engineClock.remaining = row.remaining;
+        turnStart = row.turnStart;
+        setMoveDeadline(White, row.turnStart);
+        const SoftLimit limit = splitMoveDeadline(row.now);
+        EXPECT_TRUE(limit.active) << row.name;
+        EXPECT_EQ(limit.deadline, row.soft) << row.name;
+        EXPECT_EQ(moveDeadline, row.hard) << row.name;
+    }
+    // "st" keeps no clock: its deadline stays as it is, and there is no soft limit.
+    run("st 2");
+    setMoveDeadline(Black, 300);
+    EXPECT_FALSE(splitMoveDeadline(300).active);
+    EXPECT_EQ(moveDeadline, 2300);
+}
+
 namespace {
 
 struct Session {
@@ -229,8 +266,10 @@ struct Session {
 // the deadline leaves time only for the first search. The interface's clock runs on beyond the
 // engine's count by 45 ms and 5 ms in turn: on average the lag the count books, and on every
 // other move nearly twice the lag seen on average over a game under xboard on a loaded machine.
+// With `toHardLimit` the deadline is the full search's hard limit, as if every move thought on
+// past its soft limit.
 Session playScripted(const std::string& level, int32_t moves, int64_t base, int64_t increment,
-                     int32_t movesPerControl) {
+                     int32_t movesPerControl, bool toHardLimit = false) {
     run("new");
     run(level);
     Session session;
@@ -239,6 +278,7 @@ Session playScripted(const std::string& level, int32_t moves, int64_t base, int6
     for (int32_t move = 1; move <= moves; ++move) {
         turnStart = now;
         setMoveDeadline(Black, now + 1);
+        if (toHardLimit) splitMoveDeadline(now + 1);
         const int32_t written = std::max(moveDeadline + 2, now + 3);
         session.thinking += written - now;
         interfaceClock -= written - now + (move % 2 == 0 ? 45 : 5);
@@ -272,9 +312,11 @@ TEST_F(EngineClockTest, ScriptedSessionsNeverRunOutOfTime) {
         {"level 0 0:01 5", 300, 1000, 5000, 0},  // an increment larger than the clock
     };
     for (const auto& row : rows) {
-        const Session session =
-            playScripted(row.level, row.moves, row.base, row.increment, row.movesPerControl);
-        EXPECT_GT(session.leastLeft, 0) << row.level;
+        for (const bool toHardLimit : {false, true}) {
+            const Session session = playScripted(row.level, row.moves, row.base, row.increment,
+                                                 row.movesPerControl, toHardLimit);
+            EXPECT_GT(session.leastLeft, 0) << row.level << (toHardLimit ? ", hard limit" : "");
+        }
     }
 }
 
