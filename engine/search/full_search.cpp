@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/evaluation/evaluation.h"
 #include "engine/front/time_control.h"
 #include "engine/notation/notation.h"
 #include "engine/search/move_picker.h"
@@ -129,7 +130,10 @@ bool stopNow() {
     return false;
 }
 
-int32_t staticScore(Side side) { return scoreOfRatio(evaluate(side)); }
+// Lone-king mode keeps its own evaluation, which drives the bare king to the edge.
+int32_t staticScore(Side side) {
+    return loneKingMode.on ? scoreOfRatio(evaluate(side)) : evaluateFull(side);
+}
 
 // A null move gains nothing for a side with only its king and pawns: zugzwang is common there.
 bool hasPiecesBeyondPawns(Side side) {
