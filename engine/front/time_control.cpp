@@ -52,12 +52,16 @@ constexpr int64_t ClockReserve = 200;
 // moves are quick.
 constexpr int64_t InterfaceLag = 25;
 
-// The full search under a running clock: its soft limit is the move's time stretched by this
-// share, since it stops early whenever the next iteration would not end in time (its last
-// iteration ends some 0.7 of the soft limit in on average); its hard limit is this multiple of
-// the move's time. Neither passes the clock's allowance.
+// The full search under a running clock budgets from the clock itself: the move's share is the
+// clock's allowance (the usable time over the moves to go, and the increment). Its soft limit is
+// the share stretched by this percentage, since it stops early whenever the next iteration would
+// not end in time (its last iteration ends some 0.7 of the soft limit in on average); its hard
+// limit is a few shares, but never more than a quarter of the usable time, so that a move that
+// thinks to it leaves the moves after it three quarters. The last move of a period keeps its
+// share whole.
 constexpr int64_t SoftLimitPercent = 140;
 constexpr int64_t HardLimitFactor = 3;
+constexpr int64_t HardLimitShareDivisor = 4;
 
 // Seconds, at least 0, as whole milliseconds truncated toward zero; a time too long for the
 // 32-bit field is clamped to its largest value.
@@ -130,16 +134,16 @@ void chargeEngineMove(int32_t now) {
 
 SoftLimit splitMoveDeadline(int32_t now) {
     if (!engineClock.running) return {};
-    const int64_t moveTime = std::max<int64_t>(int64_t{moveDeadline} - now, 0);
-    // The clock's allowance bounds both: a session that thinks to the hard limit on every move
-    // still never runs out of time.
-    const int64_t clockLimit = turnStart + clockAllowance(engineClock);
-    const int64_t hard =
-        std::max<int64_t>(std::min(now + moveTime * HardLimitFactor, clockLimit), moveDeadline);
-    const int64_t soft = std::max<int64_t>(
-        std::min(now + moveTime * SoftLimitPercent / 100, clockLimit), moveDeadline);
-    moveDeadline = clampToProgramClock(hard);
-    return {true, clampToProgramClock(soft)};
+    const int64_t share = clockAllowance(engineClock);
+    const int64_t usable = std::max<int64_t>(usableTime(engineClock), 0);
+    const bool stretchable =
+        engineClock.movesPerControl > 0 || engineClock.increment >= InterfaceLag;
+    const int64_t hardTime = stretchable ? std::min(share * HardLimitFactor,
+                                                    std::max(share, usable / HardLimitShareDivisor))
+                                         : share;
+    const int64_t softTime = std::min(share * SoftLimitPercent / 100, hardTime);
+    moveDeadline = clampToProgramClock(std::max<int64_t>(turnStart + hardTime, now));
+    return {true, clampToProgramClock(std::max<int64_t>(turnStart + softTime, now))};
 }
 
 bool softLimitPassed(const SoftLimit& limit) {

@@ -99,11 +99,12 @@ struct SoftLimit {
     int32_t deadline = 0;  // program-clock time
 };
 
-// Splits the move's deadline, as setMoveDeadline set it, for the full search that starts `now`:
-// under a running clock the soft limit lies a little beyond that deadline, and moveDeadline moves
-// on to the hard limit, a few times the move's time; neither passes the clock's allowance, so
-// where the clock bounds the move's time they stay at the deadline. Without a clock nothing
-// changes and the soft limit is inactive.
+// Sets the limits of the full search that starts `now` under a running clock, from the clock
+// alone: the move's share of the time left over the moves to the next period, with the increment
+// (the clock's allowance). The soft limit lies a little beyond that share, and moveDeadline becomes
+// the hard limit, a few shares but at most a quarter of the usable time, so that no later move
+// is starved. The settings' time per move plays no part. Without a clock nothing changes and the
+// soft limit is inactive.
 SoftLimit splitMoveDeadline(int32_t now);
 
 // True when the soft limit is active and the program clock has reached it. Reads the clock.

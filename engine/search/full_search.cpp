@@ -42,6 +42,11 @@ constexpr uint64_t InputPollInterval = 4096;
 // Time management: under a running clock the next iteration is expected to take this many times
 // as long as the last, and none is started that could not end by the soft limit.
 constexpr int32_t IterationGrowth = 2;
+// The soft limit is stretched by these percentages, never past the hard one, after an iteration
+// whose score fell this far below the last one's, and after one that changed the best move.
+constexpr int32_t ScoreDropMargin = 30;
+constexpr int32_t ScoreDropStretch = 50;
+constexpr int32_t MoveChangeStretch = 30;
 
 // Reverse futility pruning: with at most this many plies left, a node whose static score stands
 // this far per ply above beta returns that score.
@@ -566,6 +571,8 @@ bool chooseFullMove(Side side, const ThinkingBudget& budget, const ThinkingChann
                               : budget.depthLimit > 0 ? std::min(budget.depthLimit, MaxDepth)
                                                       : MaxDepth;
     if (budget.timedSearch) state->run.softLimit = splitMoveDeadline(state->run.startTime);
+    const int32_t plannedSoftTime = state->run.softLimit.deadline - state->run.startTime;
+    int32_t previousScore = 0;
     for (int32_t depth = 1; depth <= lastDepth; ++depth) {
         const int32_t iterationStart = programClock();
         state->run.bestMoveChanged = false;
@@ -582,10 +589,17 @@ bool chooseFullMove(Side side, const ThinkingBudget& budget, const ThinkingChann
         // Time management: no iteration is started that cannot be expected to end by the soft
         // limit.
         if (state->run.softLimit.active) {
+            // More time where the score drops or the best move changes.
+            int32_t stretch = 100;
+            if (depth > 1 && score < previousScore - ScoreDropMargin) stretch += ScoreDropStretch;
+            if (depth > 1 && state->run.bestMoveChanged) stretch += MoveChangeStretch;
+            state->run.softLimit.deadline = static_cast<int32_t>(std::min<int64_t>(
+                moveDeadline, state->run.startTime + int64_t{plannedSoftTime} * stretch / 100));
             const int32_t now = programClock();
             if (now + (now - iterationStart) * IterationGrowth > state->run.softLimit.deadline)
                 break;
         }
+        previousScore = score;
     }
     return true;
 }

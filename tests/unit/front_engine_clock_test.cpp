@@ -216,7 +216,7 @@ TEST_F(EngineClockTest, ClockCapsTheDeadlineAndTheFixedBudgetBoundsIt) {
     EXPECT_EQ(moveDeadline, 2300);
 }
 
-TEST_F(EngineClockTest, FullSearchThinksToASoftLimitWithAHardOneBeyond) {
+TEST_F(EngineClockTest, FullSearchBudgetsFromTheClockWithASoftAndAHardLimit) {
     const struct {
         const char* name;
         const char* level;
@@ -224,15 +224,18 @@ TEST_F(EngineClockTest, FullSearchThinksToASoftLimitWithAHardOneBeyond) {
         int32_t turnStart, now;
         int32_t soft, hard;
     } rows[] = {
-        // 275 ms a move, the clock allowing 968: the soft limit 1.4 times the move's time, the
-        // hard one 3 times.
-        {"the move's time stretched", "level 0 0:30 0", 30000, 1000, 1000, 1385, 1825},
-        {"counted from the search's start", "level 0 0:30 0", 30000, 1000, 1010, 1381, 1805},
-        // With 15950 ms left the clock allows (15950 - 950) / 30 = 500 ms.
-        {"the clock bounds the hard limit", "level 0 0:30 0", 15950, 1000, 1000, 1385, 1500},
-        // With 3950 ms left it allows 100 ms, which is the move's time: nothing to stretch.
-        {"the clock bounds the move's time", "level 0 0:30 0", 3950, 1000, 1000, 1100, 1100},
-        {"no time left: the first search only", "level 0 0:30 0", 900, 1000, 1000, 1000, 1000},
+        // 60 s for 40 moves: (60000 - 200 - 40 * 25) / 40 = 1470 ms a move, the soft limit 1.4
+        // times that, the hard one 3 times; the settings' 1.4 s a move plays no part.
+        {"a period of 40 moves", "level 40 1 0", 60000, 1000, 1000, 3058, 5410},
+        {"counted from the turn's start", "level 40 1 0", 60000, 1000, 1010, 3058, 5410},
+        // (10000 - 200 - 250) / 10 = 955 ms; three times that passes a quarter of 9550.
+        {"the hard limit at most a quarter", "level 10 0:10 0", 10000, 1000, 1000, 2337, 3387},
+        // 4800 / 30 + 100 = 260 ms a move, where the settings give 62.
+        {"5 s and 0.1 s a move", "level 0 0:05 0.1", 5000, 1000, 1000, 1364, 1780},
+        {"an increment of a second", "level 0 0:30 1", 30000, 1000, 1000, 3790, 6979},
+        // (30000 - 200 - 30 * 25) / 30 = 968 ms, neither limit beyond.
+        {"sudden death without increment", "level 0 0:30 0", 30000, 1000, 1000, 1968, 1968},
+        {"no time left: the first search only", "level 0 0:30 0", 900, 1000, 1010, 1010, 1010},
         // The last move of a period may take half of what is usable, and no more.
         {"last move of a period", "level 1 0:02 0", 2000, 0, 0, 1775 / 2, 1775 / 2},
     };
