@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,22 @@ constexpr const char* DefaultPieceFileName = "points01.dat";
 constexpr const char* DefaultBookFileName = "open01.dat";
 // What a loader writes into its caller's name buffer when the file cannot be used.
 constexpr const char* CorruptFileName = "Corrupt";
+
+// --- Where the data files are read from ----------------------------------------------------------
+
+// The installed data folder, found from the executable's own path: for <prefix>/games/tarnplay
+// (or <prefix>/bin/tarnplay) <prefix>/share/games/tarnchess, on Windows the executable's own
+// folder; empty when there is no such folder (an engine run from its build tree).
+std::filesystem::path installedDataFolder();
+
+// The file to open for a data file's name (tarn.ini or a name it gives): the name itself, in the
+// working directory, when that holds the file; otherwise the file of that name in the folder, when
+// the folder holds it; otherwise the name itself again, which its loader then cannot use.
+std::filesystem::path dataFilePath(const std::string& name, const std::filesystem::path& folder);
+// The same with the installed data folder.
+std::filesystem::path dataFilePath(const std::string& name);
+
+// --- The piece values and the opening book ------------------------------------------------------
 
 // Values by kind (King to Pawn), rank and file, drawn from White's side.
 struct PieceValueTable {

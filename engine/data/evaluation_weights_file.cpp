@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/data.h"
 #include "engine/evaluation/evaluation.h"
 
 namespace tarn {
@@ -219,7 +220,7 @@ WeightsLoad loadWeightsFile(const char* name, std::string& reason) {
     evaluationWeights = BuiltInWeights;
     // Binary, so that every byte is read as it stands on every platform; a carriage return before
     // the line feed is taken off each line.
-    std::ifstream in(name, std::ios::binary);
+    std::ifstream in(dataFilePath(name), std::ios::binary);
     if (!in) return WeightsLoad::Missing;
     return readWeights(in, evaluationWeights, reason) ? WeightsLoad::Loaded : WeightsLoad::Refused;
 }

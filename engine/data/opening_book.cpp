@@ -56,7 +56,7 @@ bool readBookLine(std::istream& in, int64_t& depth, std::string& text) {
 }  // namespace
 
 void loadOpeningBook(char* nameBuffer) {
-    std::ifstream in(nameBuffer, std::ios::binary);
+    std::ifstream in(dataFilePath(nameBuffer), std::ios::binary);
     int32_t version = 0;
     if (!(in >> version) || version != FormatVersion) {
         copyBounded(CorruptFileName, nameBuffer);

@@ -51,7 +51,7 @@ bool readTable(std::istream& in) {
 void loadPieceValueFile(char* nameBuffer) {
     // Binary, so that every byte is read as it stands on every platform; the carriage return of a
     // CR LF line end is white space between numbers like the line feed.
-    std::ifstream in(nameBuffer, std::ios::binary);
+    std::ifstream in(dataFilePath(nameBuffer), std::ios::binary);
     if (!readTable(in)) {
         copyBounded(CorruptFileName, nameBuffer);
         for (int32_t kind = 0; kind < KindCount; ++kind) {

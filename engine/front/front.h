@@ -95,7 +95,8 @@ void dispatchCommand(const Words& words);
 // Reads key=value settings; "opengamedata" and "midgamedata" replace the book and the piece-value
 // file names, "search" and "hash" set searchChoice. Everything else is passed over.
 void readSettings(std::istream& in, char* pieceName, char* bookName);
-// The same for tarn.ini in the working directory; a missing file changes nothing.
+// The same for tarn.ini, from the working directory or else the installed data folder; a missing
+// file changes nothing.
 void readSettingsFile(char* pieceName, char* bookName);
 
 // Starts a game from the position text ("normal" for the start position): the one set-up of a

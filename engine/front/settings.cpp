@@ -3,6 +3,7 @@
 // without a word.
 #include <fstream>
 
+#include "engine/data/data.h"
 #include "engine/front/engine_options.h"
 #include "engine/front/front.h"
 #include "engine/search/search.h"
@@ -36,7 +37,7 @@ void readSettings(std::istream& in, char* pieceName, char* bookName) {
 }
 
 void readSettingsFile(char* pieceName, char* bookName) {
-    std::ifstream in(SettingsFileName, std::ios::binary);
+    std::ifstream in(dataFilePath(SettingsFileName), std::ios::binary);
     if (!in) return;
     readSettings(in, pieceName, bookName);
 }

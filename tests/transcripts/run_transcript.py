@@ -28,6 +28,12 @@ A case file is a list of sections, each opened by a line starting with "-- ":
   -- link NAME TARGET      a symbolic link created before the run, leading to TARGET
   -- expect link NAME TARGET  NAME must still be a symbolic link leading to TARGET after the run
   -- copy PATH [NAME]      a file of the repository copied into the folder before the run
+  -- program DIR           the program is copied into the folder DIR and run from there, as an
+                           installed program is (without it, it runs from where it was built)
+  -- cwd DIR               the program runs in the folder DIR instead of the case's folder
+NAME and DIR are paths inside the case's folder; the folders on the way are made as needed.
+A program that would find an installed data folder beside it (../share/games/tarnchess, or for
+windows the data files in its own folder) is refused: every case sees only its own folder.
 OPTS for files: crlf (lines end with CR LF), noeol (the last line has no line end), empty (no lines),
 readonly (a created file that its permissions let nobody write).
 The option escaped, on an input, output, file or expect file section, lets its lines hold any byte:
@@ -44,6 +50,7 @@ it shows.
 import argparse
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -121,8 +128,11 @@ def main():
     parser.add_argument("case")
     args = parser.parse_args()
     program, case, line_end = args.program, args.case, LINE_ENDS[args.platform]
-    command = ([args.emulator] if args.emulator else []) + [program]
     sections = parse(case)
+    found = installed_data(program, args.platform)
+    if found:
+        print(f"{program} would read the data files of {found}, not only the case's own")
+        return 2
     for head, _ in sections:
         if head[0] == "platform" and head[1] != args.platform:
             print(f"skipped: the case shows {head[1]} behaviour, the program is built for "
@@ -137,6 +147,7 @@ def main():
     expected_status = None
     checks = []
     with tempfile.TemporaryDirectory() as folder:
+        cwd = folder
         for head, lines in sections:
             kind = head[0]
             if kind == "input":
@@ -151,8 +162,16 @@ def main():
                 expected_status = int(head[1])
             elif kind == "platform":
                 pass
+            elif kind == "program":
+                place = os.path.join(folder, head[1])
+                os.makedirs(place, exist_ok=True)
+                program = shutil.copy2(program, place)
+            elif kind == "cwd":
+                cwd = os.path.join(folder, head[1])
+                os.makedirs(cwd, exist_ok=True)
             elif kind == "file":
                 path = os.path.join(folder, head[1])
+                os.makedirs(os.path.dirname(path), exist_ok=True)
                 fixtures[head[1]] = body_bytes(section_lines(lines, head[2:]), head[2:])
                 with open(path, "wb") as f:
                     f.write(fixtures[head[1]])
@@ -166,6 +185,7 @@ def main():
                 name = head[2] if len(head) > 2 else os.path.basename(head[1])
                 with open(os.path.join(REPO, head[1]), "rb") as src:
                     data = src.read()
+                os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
                 with open(os.path.join(folder, name), "wb") as f:
                     f.write(data)
             elif kind == "expect":
@@ -178,7 +198,8 @@ def main():
                 return 2
 
         pieces.append((stdin, 0))
-        run = run_program(command, folder, pieces, line_end)
+        command = ([args.emulator] if args.emulator else []) + [program]
+        run = run_program(command, cwd, pieces, line_end)
         failures = []
         if expected_output is not None:
             if not output_matches(expected_output, run.stdout, line_end, numbers):
@@ -214,6 +235,19 @@ def main():
         for failure in failures:
             print(failure)
         return 1 if failures else 0
+
+
+DATA_FILES = ("tarn.ini", "points01.dat", "open01.dat")
+
+
+def installed_data(program, platform):
+    """The installed data folder the program would find beside it, or None."""
+    here = os.path.dirname(os.path.abspath(program))
+    if platform == "windows":
+        held = [name for name in DATA_FILES if os.path.exists(os.path.join(here, name))]
+        return here if held else None
+    folder = os.path.join(os.path.dirname(here), "share", "games", "tarnchess")
+    return folder if os.path.isdir(folder) else None
 
 
 class Run:
