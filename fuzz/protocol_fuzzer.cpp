@@ -59,6 +59,8 @@ void keepThinkingTiny() {
         budget.searchDepth = std::min(budget.searchDepth, 2);
         budget.moveTime = 0;
     }
+    // An analysis ends only on a line or at its depth: the input's lines are all there at once.
+    analysisDepthLimit = 2;
 }
 
 bool startsWith(const std::string& line, std::string_view prefix) {

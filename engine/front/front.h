@@ -65,6 +65,11 @@ struct LoopState {
     bool turnDeclined = false;
     // "post" was given and "nopost" has not followed: the full search writes its thinking.
     bool post = false;
+    // "analyze" was given and "exit" has not followed: the engine analyses the position instead
+    // of playing, and no game end is reported.
+    bool analysing = false;
+    // The analysis of the current position ended by itself; the next line starts it again.
+    bool analysisFinished = false;
 };
 
 extern LoopState loopState;
@@ -84,6 +89,21 @@ void startUp();
 // loop ends: after a line whose first word is "quit", or at the end of the input. A first line
 // "uci" runs the UCI session (uci.h) instead, and the loop ends with it.
 bool runPass(std::istream& in);
+
+// --- Analysis ------------------------------------------------------------------------------------
+
+// Plies beyond which an analysis does not deepen: more than it reaches in a lifetime, so that only
+// the interface's next line, or a mate proven, ends it.
+extern int32_t analysisDepthLimit;
+
+// "analyze" and "exit": analysis mode on, the engine playing neither side, and off again.
+void startAnalysis(const Words& words);
+void stopAnalysis(const Words& words);
+
+// Analyses the position with the full search, writing its thinking lines, until a line of the
+// interface arrives or the search ends by itself. Answers false when "quit" or the end of the
+// input came meanwhile: the run ends.
+bool analysePosition();
 
 // Runs passes until one answers false.
 void runMainLoop(std::istream& in);

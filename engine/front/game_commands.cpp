@@ -46,8 +46,9 @@ bool setUpGame(const std::string& positionText) {
 // "new" also leaves force mode: the engine plays Black and the interface White, as the protocol
 // has it. A set-up from "setboard" keeps the sides the engine plays.
 void newGame(const Words&) {
+    // In analysis mode the engine stays off both sides.
     game.sides[White].engineSide = 0;
-    game.sides[Black].engineSide = 1;
+    game.sides[Black].engineSide = loopState.analysing ? 0 : 1;
     startGameOrRefuse(NormalPosition);
 }
 

@@ -53,7 +53,12 @@ void startUp() {
 bool runPass(std::istream& in) {
     LoopState& loop = loopState;
     game.ply = static_cast<int32_t>(game.history.size());
-    if (loop.playing && game.sides[loop.sideToMove].engineSide == 1 && !loop.turnDeclined) {
+    // In analysis mode the engine thinks on the position until the next line, which is handled
+    // first; the engine takes no turn and reports no game end.
+    if (loop.analysing && loop.playing && !loop.analysisFinished && !linesKept())
+        return analysePosition();
+    if (!loop.analysing && loop.playing && game.sides[loop.sideToMove].engineSide == 1 &&
+        !loop.turnDeclined) {
         if (!takeEngineTurn(loop.sideToMove)) {
             // "quit" or the end of the input came while the engine thought: the run ends at once.
             if (quitWhileThinking()) return false;
@@ -75,11 +80,13 @@ bool runPass(std::istream& in) {
         // The end of the input ends the run as "quit" does.
         if (loop.words.empty()) return false;
         loop.turnDeclined = false;
+        // Every line but the status request may change what is analysed.
+        if (loop.words[0] != StatusCommand) loop.analysisFinished = false;
         dispatchCommand(loop.words);
     }
     if (loop.playing) {
         loop.sideToMove = sideToMove();
-        checkGameEnd(loop.sideToMove);
+        if (!loop.analysing) checkGameEnd(loop.sideToMove);
     }
     return loop.words.empty() || loop.words[0] != QuitCommand;
 }

@@ -90,6 +90,9 @@ constexpr Command Commands[] = {
     {"rating", ignore},
     {"ics", ignore},
     {"computer", ignore},
+    {"analyze", startAnalysis},
+    {"exit", stopAnalysis},
+    {StatusCommand, ignore},  // a status line is optional; the engine writes none
     {"option", setOptionFromInterface},
     {"memory", setMemory},
     {"pause", stopGame},

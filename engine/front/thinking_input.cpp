@@ -63,8 +63,8 @@ namespace {
 
 // Reads the lines that are waiting into the queue, without waiting for more, and stops at the
 // end of the input or after "quit". Answers whether one of them was "?", when `moveNow` drops
-// it; otherwise "?" is kept like any other line.
-bool readWaitingLines(bool moveNow) {
+// it; otherwise "?" is kept like any other line. An analysis drops the status request ".".
+bool readWaitingLines(bool moveNow, bool analysis = false) {
     bool wanted = false;
     while (input && !endRequested && inputWaiting(*input)) {
         const std::string line = readRawLine(*input);
@@ -77,6 +77,7 @@ bool readWaitingLines(bool moveNow) {
             continue;
         }
         Words words = splitWords(line);
+        if (analysis && words[0] == StatusCommand) continue;
         if (moveNow && words[0] == MoveNowCommand) {
             wanted = true;
             moveWantedFirst = true;
@@ -93,6 +94,13 @@ bool readWaitingLines(bool moveNow) {
 bool moveWantedNow() { return readWaitingLines(true) || endRequested; }
 
 void startThinking() { moveWantedFirst = false; }
+
+bool lineWaitingNow() {
+    readWaitingLines(false, true);
+    return !keptLines.empty() || endRequested;
+}
+
+bool linesKept() { return !keptLines.empty(); }
 
 bool endWantedNow() {
     readWaitingLines(false);

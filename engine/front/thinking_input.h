@@ -28,6 +28,14 @@ bool endWantedNow();
 // the input, met while thinking, is kept as an empty line.
 bool takeKeptLine(Words& words);
 
+// The same for an analysis, which any line ends so that it can start again on the position the
+// line leaves: answers true once a line is kept or the input has ended. Xboard's status request
+// "." is dropped, leaving the analysis to run on.
+bool lineWaitingNow();
+
+// Lines kept while thinking wait to be handled.
+bool linesKept();
+
 // "quit" or the end of the input came while thinking, and no "?" before it: the engine plays no
 // move, and the run ends. After a "?" the move is played and the kept lines end the run in turn.
 bool quitWhileThinking();

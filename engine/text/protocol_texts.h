@@ -28,7 +28,7 @@ constexpr const char* FeatureLines[] = {
     "feature sigint=0",
     "feature sigterm=0",
     "feature reuse=0",
-    "feature analyze=0",
+    "feature analyze=1",
     "feature myname=\"Tarn's Chess V015\"",
     "feature colors=0",
     "feature ics=0",
@@ -43,6 +43,8 @@ constexpr const char* FeatureLines[] = {
 constexpr const char* QuitCommand = "quit";
 // Sent while the engine thinks: move at once with the best move found so far.
 constexpr const char* MoveNowCommand = "?";
+// Sent in analysis mode, for a status line the engine may leave out; it writes none.
+constexpr const char* StatusCommand = ".";
 
 // --- UCI ---------------------------------------------------------------------------------------
 

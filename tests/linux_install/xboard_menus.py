@@ -5,9 +5,10 @@ xboard 4.9 starts with a fresh settings file and its default engine, Fairy-Max. 
 loaded through Engine -> Load New 1st Engine... from the entry xboard made of the installed plugin
 file, its logo must show, and it is played as a person plays it: moves clicked on the board,
 Mode -> Machine White and Machine Black, Engine -> Retract Move and Move Now, Action -> Resign,
-File -> New Game, a position pasted from a FEN through Edit -> Paste Position, and Mode -> Two
-Machines against Fairy-Max. Then a second xboard does the same first steps with the engine
-installed under a prefix with a blank: loaded from its entry, it answers a move.
+File -> New Game, a position pasted from a FEN through Edit -> Paste Position, Mode -> Two
+Machines against Fairy-Max, and Mode -> Analysis Mode on a new game, which the engine analyses.
+Then a second xboard does the same first steps with the engine installed under a prefix with a
+blank: loaded from its entry, it answers a move.
 
 Every step is checked by what xboard's debug log shows it sent and what the engine answered, and
 the games by the file xboard saves them in; waits poll the log, each with a bound. On a failure a
@@ -61,6 +62,7 @@ ITEMS = {
     "Mode -> Machine White": ("Mode", ["Down"]),
     "Mode -> Machine Black": ("Mode", ["Down"] * 2),
     "Mode -> Two Machines": ("Mode", ["Down"] * 3),
+    "Mode -> Analysis Mode": ("Mode", ["Down"] * 4),
     "Action -> Resign": ("Action", ["Up"] * 4),
     "Action -> Adjudicate Draw": ("Action", ["Up"]),
     "Engine -> Load New 1st Engine...": ("Engine", ["Down"] * 2),
@@ -397,6 +399,16 @@ def walk_the_menus(walk, install_tree):
     walk.step("Action -> Adjudicate Draw", lambda: walk.choose("Action -> Adjudicate Draw"),
               [(r">first : result 1/2-1/2", "the result sent")])
     check_saved_game(walk, 2, "1/2-1/2", 8, opponent="Fairy-Max")
+    walk.step("File -> New Game", lambda: walk.choose("File -> New Game"),
+              [(r">first : new$", "new sent")])
+    walk.step("Mode -> Analysis Mode", lambda: walk.choose("Mode -> Analysis Mode"),
+              [(r">first : analyze$", "analyze sent"),
+               (r"<first : \d+ -?\d+ \d+ \d+ \S", "the engine's analysis lines")])
+    # xboard opens its Engine Output window over the menu bar (there is no window manager to
+    # place it): it is moved aside so that the menus can be reached again.
+    for window in walk.xdotool("search", "--onlyvisible", "--name", "Engine Output").split():
+        walk.xdotool("windowmove", window, "520", "400")
+    time.sleep(0.5)
 
 
 def walk_from_the_blank(walk, install_tree):

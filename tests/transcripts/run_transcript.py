@@ -14,9 +14,17 @@ A case file is a list of sections, each opened by a line starting with "-- ":
   -- wait N                the input before it is written, then nothing more until the program
                            has written N lines in all, as an interface waits for the engine's
                            move; without it the whole input is written at once
+  -- wait for REGEX        the same, until a line that matches REGEX (a Python regular
+                           expression, matched from the line's start) has been written; each wait
+                           gives up after a minute, and the output then shows what was missing
   -- output                lines the program must write, exactly and completely, each with the
                            platform's line end
+  -- output pattern        the same, each line a Python regular expression the written line must
+                           match whole; a line "+ REGEX" stands for one or more lines that match
+                           REGEX (thinking lines, whose times and counts vary)
   -- status N              the exit status the program must give
+  -- timeout N             the program must have ended within N seconds (600 without it); a
+                           bound on a run that could otherwise go on for minutes, not a speed goal
   -- platform NAME         the case shows behaviour of that platform only; for programs of another
                            the runner says so and exits with 77, the test's skip status
   -- file NAME [OPTS]      a file created in the folder before the run
@@ -144,7 +152,9 @@ def main():
     pieces = []
     expected_output = None
     numbers = False
+    output_pattern = False
     expected_status = None
+    timeout = 600
     checks = []
     with tempfile.TemporaryDirectory() as folder:
         cwd = folder
@@ -153,13 +163,18 @@ def main():
             if kind == "input":
                 stdin += body_bytes(section_lines(lines, head[1:]), head[1:])
             elif kind == "wait":
-                pieces.append((stdin, int(head[1])))
+                until = (re.compile(b"(?m)^(?:" + " ".join(head[2:]).encode() + b")")
+                         if head[1] == "for" else int(head[1]))
+                pieces.append((stdin, until))
                 stdin = b""
             elif kind == "output":
                 expected_output = section_lines(lines, head[1:])
                 numbers = "numbers" in head[1:]
+                output_pattern = "pattern" in head[1:]
             elif kind == "status":
                 expected_status = int(head[1])
+            elif kind == "timeout":
+                timeout = int(head[1])
             elif kind == "platform":
                 pass
             elif kind == "program":
@@ -199,13 +214,22 @@ def main():
 
         pieces.append((stdin, 0))
         command = ([args.emulator] if args.emulator else []) + [program]
-        run = run_program(command, cwd, pieces, line_end)
+        try:
+            run = run_program(command, cwd, pieces, line_end, timeout)
+        except subprocess.TimeoutExpired:
+            print(f"the program did not end within {timeout} s")
+            return 1
         failures = []
         if expected_output is not None:
-            if not output_matches(expected_output, run.stdout, line_end, numbers):
-                got = run.stdout.split(line_end)
-                if got and got[-1] == b"":
-                    got.pop()
+            got = run.stdout.split(line_end)
+            if got and got[-1] == b"":
+                got.pop()
+            if output_pattern:
+                if not run.stdout.endswith(line_end) and run.stdout or \
+                        not matches(expected_output, got):
+                    failures.append("standard output does not match:\n" +
+                                    "\n".join(f"  {l!r}" for l in got))
+            elif not output_matches(expected_output, run.stdout, line_end, numbers):
                 failures.append("standard output differs:\n" + diff(expected_output, got))
         if run.stderr:
             failures.append("standard error is not empty:\n" + run.stderr.decode(errors="replace"))
@@ -237,6 +261,14 @@ def main():
         return 1 if failures else 0
 
 
+def matches(patterns, lines):
+    """Whether the lines match the patterns in order, a "+ " pattern taking one or more lines."""
+    regex = b"".join(b"(?:" + p[2:] + b"\n)+" if p.startswith(b"+ ") else b"(?:" + p + b")\n"
+                     for p in patterns)
+    text = b"".join(line + b"\n" for line in lines)
+    return re.fullmatch(regex, text) is not None
+
+
 DATA_FILES = ("tarn.ini", "points01.dat", "open01.dat")
 
 
@@ -248,6 +280,9 @@ def installed_data(program, platform):
         return here if held else None
     folder = os.path.join(os.path.dirname(here), "share", "games", "tarnchess")
     return folder if os.path.isdir(folder) else None
+
+
+WAIT_LIMIT = 60  # seconds at most for one wait
 
 
 class Run:
@@ -276,12 +311,30 @@ def run_program(command, folder, pieces, line_end, timeout=600):
         reader.start()
     deadline = time.monotonic() + timeout
     try:
-        for data, lines in pieces:
+        return feed(program, pieces, line_end, output, errors, readers, deadline)
+    except subprocess.TimeoutExpired:
+        # No program outlives its case.
+        program.kill()
+        program.wait()
+        raise
+
+
+def feed(program, pieces, line_end, output, errors, readers, deadline):
+    def waited(until):
+        if isinstance(until, int):
+            return output.count(line_end) >= until
+        return until.search(bytes(output)) is not None
+
+    try:
+        for data, until in pieces:
             program.stdin.write(data)
             program.stdin.flush()
-            while output.count(line_end) < lines and program.poll() is None:
+            given_up = time.monotonic() + WAIT_LIMIT
+            while not waited(until) and program.poll() is None:
                 if time.monotonic() > deadline:
-                    raise subprocess.TimeoutExpired(command, timeout)
+                    raise subprocess.TimeoutExpired(program.args, 0)
+                if time.monotonic() > given_up:
+                    break
                 time.sleep(0.01)
     except BrokenPipeError:
         pass
@@ -290,7 +343,7 @@ def run_program(command, folder, pieces, line_end, timeout=600):
             program.stdin.close()
         except BrokenPipeError:
             pass
-    program.wait(max(deadline - time.monotonic(), 1))
+    program.wait(max(deadline - time.monotonic(), 0.1))
     for reader in readers:
         reader.join()
     return Run(program.returncode, bytes(output), bytes(errors))
