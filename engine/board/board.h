@@ -87,6 +87,10 @@ struct HistoryEntry {
     bool limitsSaved = false;
     CastlingLimits savedLimits;  // read only when limitsSaved
 
+    // A pawn's double step after which a pawn of the other side can legally take it en passant:
+    // only then does the position's key hold the en-passant file.
+    bool enPassantPossible = false;
+
     HistoryEntry() = default;
     // The entry of a move about to be made by the piece: nothing captured yet.
     HistoryEntry(const Piece& moving, int32_t fifty, const Worth& worth, uint64_t key)
@@ -113,6 +117,8 @@ struct GameState {
     // The en-passant square of the set-up position (NoSquare when it has none); it holds while the
     // history is empty, that is until the first move after the set-up.
     Square setupEnPassant = NoSquare;
+    // A pawn of the side to move can legally take en passant in the set-up position.
+    bool setupEnPassantPossible = false;
     char pieceLetters[2][7] = {};
     // Each side's sum of pieceSquareValue over its pieces, for the evaluation: counted by
     // countWorth, then kept up to date by making and taking back moves and by setPromotionKind.
@@ -204,8 +210,10 @@ void countKey();
 
 // The key of the position before history entry i (of the current position when i is the length
 // of the history): the pieces as they stood then, the side to move, the castling rights held at
-// that ply and the en-passant square. Equal positions have equal keys along the game and the
-// search, whatever the moves that led to them.
+// that ply and the en-passant file where a pawn can take en passant. Positions that the rules of
+// chess count as the same for a repetition have equal keys along the game and the search,
+// whatever the moves that led to them; the board's draw rule (isDrawn) compares the pieces'
+// squares alone.
 uint64_t positionKeyAt(std::size_t entry);
 inline uint64_t positionKey() { return positionKeyAt(game.history.size()); }
 
@@ -304,6 +312,12 @@ inline bool isNullMove(const HistoryEntry& entry) { return entry.before.kind == 
 // over, or before any move the set-up position's own.
 Square enPassantSquare();
 
+// A pawn of the side to move can take en passant now without leaving its king attacked: each
+// candidate capture is made, the king looked at, and the capture taken back. Board, pieces
+// (their generator fields included) and history are left as they were. Making a double step asks
+// it, and so does the set-up, for the position's key.
+bool canTakeEnPassant();
+
 // --- Draws --------------------------------------------------------------------------------------
 
 // The current position counts as drawn: fifty-move rule, repetition or lack of mating material.
@@ -325,7 +339,7 @@ bool lacksMatingMaterial();
 // start position). Lenient: unknown characters are skipped. The en-passant field is kept only when
 // it fits the placement. Never writes outside the board or the piece array. Answers whether the
 // position is playable: exactly one king per side, nothing cut off or overfilled, and the side not
-// to move not in check. The history is left alone.
+// to move not in check. The history is emptied.
 bool setUpPosition(const std::string& text);
 
 // A piece of the letter's colour and kind on the square; a letter of no kind gives NoPiece.

@@ -55,6 +55,12 @@ void castleRook(int32_t rank, int32_t fromFile, int32_t toFile) {
     shiftRook(rank, fromFile, toFile);
 }
 
+// The squares share a rank, a file or a diagonal.
+bool onOneLine(Square a, Square b) {
+    const int32_t ranks = a.rank - b.rank, files = a.file - b.file;
+    return ranks == 0 || files == 0 || ranks == files || ranks == -files;
+}
+
 CastlingLimits castlingLimits() {
     return {game.sides[White].kingSideLimit, game.sides[White].queenSideLimit,
             game.sides[Black].kingSideLimit, game.sides[Black].queenSideLimit};
@@ -139,6 +145,45 @@ void makeMove(Piece& piece) {
     game.fiftyCounter = fifty;
     game.board[rank][file] = nullptr;
     game.board[toRank][toFile] = &piece;
+    // After a double step the position's key holds the en-passant file only where the capture
+    // can be made, as the rules of chess tell positions apart.
+    if (kind == Pawn && toRank == rank + 2 * side.forward && canTakeEnPassant()) {
+        game.history.back().enPassantPossible = true;
+    }
+}
+
+bool canTakeEnPassant() {
+    const Square square = enPassantSquare();
+    if (square == NoSquare) return false;
+    const Side side = sideToMove();
+    // The capturing pawn stands beside the pawn that double-stepped, one rank behind the square.
+    const int32_t rank = square.rank - game.sides[side].forward;
+    const Square king = kingSquare(side);
+    bool checked = false, inCheck = false;
+    for (const int32_t file : {square.file - 1, square.file + 1}) {
+        if (!onBoard(rank, file)) continue;
+        Piece* pawn = game.board[rank][file];
+        if (!pawn || pawn->kind != Pawn || pawn->colour != side) continue;
+        // The capture empties the two pawns' squares and fills the en-passant square. A king not
+        // in check and on no line through either emptied square cannot be attacked after it, so
+        // the capture is legal without the trial; every other capture is tried.
+        if (!checked) {
+            inCheck = isInCheck(side);
+            checked = true;
+        }
+        if (!inCheck && !onOneLine(king, {rank, file}) && !onOneLine(king, {rank, square.file})) {
+            return true;
+        }
+        const Piece before = *pawn;
+        moveTo(*pawn, square);
+        const bool attacked = isInCheck(side);
+        takeBack(*pawn);
+        // The trial leaves the pawn's generator as it found it.
+        pawn->targetRank = before.targetRank;
+        pawn->targetFile = before.targetFile;
+        if (!attacked) return true;
+    }
+    return false;
 }
 
 void setPromotionKind(Piece& piece, PieceKind kind) {

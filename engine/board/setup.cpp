@@ -71,6 +71,7 @@ Piece pieceFromLetter(char letter, int32_t rank, int32_t file) {
 }
 
 bool setUpPosition(const std::string& text) {
+    game.history.clear();
     for (Piece& piece : game.pieces) piece = Piece{};
     const std::string& position =
         toLowerAscii(text) == NormalPosition ? std::string(StartPosition) : text;
@@ -134,7 +135,11 @@ bool setUpPosition(const std::string& text) {
     game.fiftyCounter = 100 - clock;
     game.setupSide = side;
     game.setupEnPassant = checkedEnPassant(enPassant, side);
-    return !cutOff && hasOneKing(White) && hasOneKing(Black) && !isInCheck(opponent(side));
+    const bool playable =
+        !cutOff && hasOneKing(White) && hasOneKing(Black) && !isInCheck(opponent(side));
+    // The capture's trial needs both kings.
+    game.setupEnPassantPossible = playable && canTakeEnPassant();
+    return playable;
 }
 
 }  // namespace tarn

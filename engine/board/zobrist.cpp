@@ -35,13 +35,12 @@ constexpr ZobristNumbers makeNumbers() {
     return numbers;
 }
 
-// The file of the en-passant square of the position before history entry i, or -1.
+// The file of the en-passant square of the position before history entry i, where a pawn can
+// take en passant there; otherwise -1.
 int32_t enPassantFileAt(std::size_t entry) {
-    if (entry == 0) return game.setupEnPassant == NoSquare ? -1 : game.setupEnPassant.file;
+    if (entry == 0) return game.setupEnPassantPossible ? game.setupEnPassant.file : -1;
     const HistoryEntry& last = game.history[entry - 1];
-    if (last.after.kind != Pawn) return -1;
-    const int32_t forward = game.sides[last.before.colour].forward;
-    return last.after.rank == last.before.rank + 2 * forward ? last.before.file : -1;
+    return last.enPassantPossible ? last.before.file : -1;
 }
 
 }  // namespace

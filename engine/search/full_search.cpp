@@ -85,6 +85,8 @@ struct SearchRun {
     // best move.
     SoftLimit softLimit;
     bool bestMoveChanged = false;
+    // The ply of the root: the number of moves of the game before the search.
+    int32_t rootPly = 0;
 };
 
 // Everything the full search keeps, in one record: built with the table, in full mode only, and
@@ -150,14 +152,24 @@ bool hasPiecesBeyondPawns(Side side) {
     return false;
 }
 
-// A position that stood on the board before, since the last capture or pawn move, in the game or
-// on the line searched, is scored as a draw at once: the table never sees it.
+// A repetition since the last capture or pawn move, scored as a draw at once (the table never sees
+// it). Where the earlier occurrence lies inside the line searched, after the root, one repeat is
+// enough: the side that brought the position back can bring it back again. Where it lies at the
+// root or before it, the game draws only at the third occurrence, so two earlier ones are needed.
+// Positions are compared by their keys, as the rules of chess compare them: the side to move,
+// the castling rights and an en-passant capture that can be made count. The game's end and the
+// classic search ask the board's draw rule instead, which compares the pieces' squares alone:
+// where a king or rook went out and came back and a castling right was lost on the way, it finds
+// a repetition where the keys do not. Inside its tree the full search follows the keys; the
+// game's result is the board's rule's, which the front end asks before the search starts.
 bool isRepetition(uint64_t key) {
     const int32_t ply = game.ply;
     state->pathKeys[ply] = key;
     const int32_t reversible = std::min(100 - game.fiftyCounter, ply);
+    int32_t earlierAtOrBeforeRoot = 0;
     for (int32_t back = 4; back <= reversible; back += 2) {
-        if (state->pathKeys[ply - back] == key) return true;
+        if (state->pathKeys[ply - back] != key) continue;
+        if (ply - back > state->run.rootPly || ++earlierAtOrBeforeRoot == 2) return true;
     }
     return false;
 }
@@ -517,6 +529,7 @@ void startSearch(Side side, const ThinkingChannel& channel) {
     next.run.channel = channel;
     next.run.startTime = programClock();
     next.run.rootSide = side;
+    next.run.rootPly = static_cast<int32_t>(game.history.size());
     // The evaluation reads the kept sums; they start from the table as it is now.
     countWorth();
     next.pathKeys.assign(game.history.size() + MaxHeight + 1, 0);

@@ -37,11 +37,20 @@ TEST(BoardKeys, AreEqualForEqualPositionsAndDifferOtherwise) {
     EXPECT_NE(keyOf("4k3/8/8/8/8/8/8/4K2R w K - 0 1"), keyOf("4k3/8/8/8/8/8/8/4K2R w - - 0 1"));
     EXPECT_EQ(keyAfter("4k3/8/8/8/8/8/8/4K2R w K - 0 1", {"e1f1", "e8d8", "f1e1", "d8e8"}),
               keyOf("4k3/8/8/8/8/8/8/4K2R w - - 0 1"));
-    // The en-passant square after a double step, as after a set-up that names it.
+    // The en-passant square after a double step, as after a set-up that names it, where a pawn can
+    // take en passant; with no pawn beside, or one pinned to its king, the position is the same
+    // as without it.
+    const char* const beside = "4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1";
+    const char* const besideWithSquare = "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1";
+    EXPECT_EQ(keyAfter("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1", {"e2e4"}), keyOf(besideWithSquare));
+    EXPECT_NE(keyOf(besideWithSquare), keyOf(beside));
     EXPECT_EQ(keyAfter("normal", {"e2e4"}),
-              keyOf("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
-    EXPECT_NE(keyAfter("normal", {"e2e4"}),
               keyOf("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"));
+    EXPECT_EQ(keyOf("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"),
+              keyOf("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"));
+    EXPECT_EQ(keyAfter("8/8/8/8/k2p3R/8/4P3/4K3 w - - 0 1", {"e2e4"}),
+              keyOf("8/8/8/8/k2pP2R/8/8/4K3 b - - 0 1"))
+        << "dxe3 would leave the king to the rook";
     // A promotion's kind.
     EXPECT_NE(keyAfter("8/P3k3/8/8/8/8/8/4K3 w - - 0 1", {"a7a8q"}),
               keyAfter("8/P3k3/8/8/8/8/8/4K3 w - - 0 1", {"a7a8n"}));
@@ -69,4 +78,24 @@ TEST(BoardKeys, FollowMakingAndTakingBackAndRecallEveryPositionOfTheGame) {
         game.ply = static_cast<int32_t>(game.history.size());
         EXPECT_EQ(positionKey(), keys[i]) << "after taking back move " << i + 1;
     }
+}
+
+// Where the keys and the board's draw rule agree: the position after a double step that no pawn
+// can take en passant stands three times, for both.
+TEST(BoardKeys, FindTheRepetitionsThatTheDrawRuleFinds) {
+    setUpAndPlay(StartPosition, "e2e4 g8f6 g1f3 f6g8 f3g1 g8f6 g1f3 f6g8 f3g1");
+    EXPECT_TRUE(isDrawn());
+    EXPECT_EQ(positionKeyAt(1), positionKey());
+    EXPECT_EQ(positionKeyAt(5), positionKey());
+}
+
+// Where they differ: the draw rule compares the pieces' squares alone, so a king that went out and
+// came back, losing its castling right, brings back a position that the keys, like the rules of
+// chess, tell apart. The game's end and the classic search follow the draw rule; the full search
+// follows the keys inside its tree.
+TEST(BoardKeys, TellCastlingRightsApartWhereTheDrawRuleDoesNot) {
+    setUpAndPlay("4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1f1 e8d8 f1e1 d8e8 e1f1 e8d8 f1e1 d8e8");
+    EXPECT_TRUE(isDrawn()) << "the squares stood so three times";
+    EXPECT_NE(positionKeyAt(0), positionKey()) << "the first time with the right to castle";
+    EXPECT_EQ(positionKeyAt(4), positionKey());
 }

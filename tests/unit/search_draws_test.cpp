@@ -1,7 +1,8 @@
-// Draws as both searches see them: a mate given by the move that reaches the fifty-move limit
-// is a mate, whichever side gives it.
+// Draws as the searches see them: a mate given by the move that reaches the fifty-move limit is a
+// mate, whichever side gives it; and the full search counts a repetition as the game does.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "search_test_support.h"
@@ -20,6 +21,19 @@ constexpr const char* MatedOnTheLastMove = "7k/8/6K1/8/8/8/8/4Q3 b - - 98 80";
 // Black to move as above with a rook: most of its moves let White mate on the hundredth
 // half-move; a few (Ra8, a check) do not.
 constexpr const char* MateToBeStopped = "7k/8/6K1/8/8/8/r7/4Q3 b - - 98 80";
+
+// Black, lost, to move: its knight went to c6 and back while White's king went to h1 and back.
+constexpr const char* KnightAndKingWentBack = "1n5k/8/8/8/8/8/8/3Q1RK1 b - - 0 40";
+constexpr const char* ThereAndBack = "b8c6 g1h1 c6b8 h1g1";
+// White, lost, to move: Qe8+ and Qh5+ check for ever.
+constexpr const char* PerpetualCheck = "6k1/6p1/8/7Q/8/8/qr3PPP/6K1 w - - 0 1";
+
+// The score of the last thinking line.
+int32_t lastScore(const std::string& thinking) {
+    const std::size_t end = thinking.rfind('\n', thinking.size() - 2);
+    const std::string line = thinking.substr(end == std::string::npos ? 0 : end + 1);
+    return std::stoi(line.substr(line.find(' ') + 1));
+}
 
 // The full search chooses a move as the engine's turn calls it; answers its thinking lines.
 std::string fullSearchChooses(Side side) {
@@ -96,4 +110,27 @@ TEST(MateBeforeTheFiftyMoveDraw, TheFullSearchSeesItselfMatedAndStopsTheMate) {
     searchToDepth(4);
     fullSearchChooses(Black);
     EXPECT_TRUE(chosenMoveStopsTheMate());
+}
+
+// The position after Nc6 stood on the board once before the root: a second occurrence, which the
+// game does not draw, so the lost side finds no draw in it.
+TEST(FullSearchRepetitions, ARepeatOfAPositionBeforeTheRootIsNoDraw) {
+    newGame(KnightAndKingWentBack);
+    std::istringstream moves(ThereAndBack);
+    for (std::string move; moves >> move;) playMove(move);
+    game.ply = static_cast<int32_t>(game.history.size());
+    searchToDepth(4);
+    const std::string thinking = fullSearchChooses(Black);
+    EXPECT_LT(lastScore(thinking), -300) << thinking;
+}
+
+// A repeat inside the line searched is a draw: the side that brought the position back can do
+// it again, and a lost side takes the perpetual check. At depth 3 (checks extend it) the search
+// sees the checks repeat once, never three times.
+TEST(FullSearchRepetitions, ARepeatInsideTheLineIsADraw) {
+    newGame(PerpetualCheck);
+    searchToDepth(3);
+    const std::string thinking = fullSearchChooses(White);
+    EXPECT_TRUE(bestMoveIs("h5", "e8")) << thinking;
+    EXPECT_EQ(lastScore(thinking), 0) << thinking;
 }
