@@ -3,7 +3,6 @@
 // transcripts of the interfaces' exchanges show it following the position.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,19 +22,31 @@ protected:
     void TearDown() override { analysisDepthLimit = 64; }
 };
 
+bool isWholeNumber(const std::string& word, bool mayBeNegative) {
+    const std::size_t start = mayBeNegative && !word.empty() && word[0] == '-' ? 1 : 0;
+    if (word.size() <= start) return false;
+    for (std::size_t i = start; i < word.size(); ++i) {
+        if (word[i] < '0' || word[i] > '9') return false;
+    }
+    return true;
+}
+
 // The variations of the thinking lines ("ply score time nodes pv"); fails on any other line
 // after "feature done=0".
 std::vector<std::string> variations(const std::string& output) {
-    static const std::regex thinking(R"((\d+) (-?\d+) (\d+) (\d+) (.*))");
     std::vector<std::string> found;
     std::istringstream in(output);
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "feature done=0");
     while (std::getline(in, line)) {
-        std::smatch parts;
-        if (std::regex_match(line, parts, thinking)) {
-            found.push_back(parts[5]);
+        std::istringstream words(line);
+        std::string ply, score, time, nodes, variation;
+        words >> ply >> score >> time >> nodes;
+        std::getline(words >> std::ws, variation);
+        if (isWholeNumber(ply, false) && isWholeNumber(score, true) && isWholeNumber(time, false) &&
+            isWholeNumber(nodes, false) && !variation.empty()) {
+            found.push_back(variation);
         } else {
             ADD_FAILURE() << "not a thinking line: " << line;
         }
