@@ -263,6 +263,12 @@ class Referee:
                 return origin + target.group(1) + promotion[1:].lower()
         raise StepFailed(f"{move} could not be written in coordinates")
 
+    def coordinates(self, move):
+        """A legal move given in algebraic form, in coordinates; the referee's board unchanged."""
+        coordinates = self.play_algebraic(move)
+        self.undo()
+        return coordinates
+
     def close(self):
         try:
             self.engine.stdin.write("quit\n")
