@@ -579,6 +579,15 @@ bool chooseFullMove(Side side, const ThinkingBudget& budget, const ThinkingChann
     deadlineActive = 0;
     generateRootMoves(side);
     if (state->rootMoveCount == 0) return false;
+    // A node limit holds from the first node: a position whose captures explode could otherwise
+    // keep the first iteration going for minutes. A legal move then stands from the start.
+    if (searchChoice.nodeLimit != 0) {
+        const Move& first = state->rootMoves[0].move;
+        bestMove.pieceIndex = first.pieceIndex;
+        bestMove.target = first.target;
+        bestMove.promotion = first.promotion;
+        state->run.stoppable = true;
+    }
 
     const int32_t lastDepth = !budget.timedSearch     ? std::clamp(budget.searchDepth, 1, MaxDepth)
                               : budget.depthLimit > 0 ? std::min(budget.depthLimit, MaxDepth)
