@@ -25,19 +25,20 @@ void playChosenMove(Side side) {
 }
 
 // The search that tarn.ini chose, listening to the interface while it thinks: the full search for
-// "?" and "quit", the classic one for "quit" only. After "quit", or at the end of the input, it
-// plays nothing.
+// "?", "quit" and "analyze", the classic one for "quit" and "analyze". After "quit" or "analyze",
+// or at the end of the input, it plays nothing.
 bool chooseSearchedMove(Side side) {
     const ThinkingBudget& budget = thinkingBudgets[side];
     startThinking();
+    bool chosen = false;
     if (searchChoice.kind == SearchKind::Classic) {
         stopWanted = endWantedNow;
-        const bool chosen = chooseMove(side, budget);
+        chosen = chooseMove(side, budget);
         stopWanted = nullptr;
-        return chosen && !quitWhileThinking();
+    } else {
+        chosen = chooseFullMove(side, budget, ThinkingChannel{loopState.post, moveWantedNow});
     }
-    const ThinkingChannel channel{loopState.post, moveWantedNow};
-    return chooseFullMove(side, budget, channel) && !quitWhileThinking();
+    return chosen && !quitWhileThinking() && !analysisWhileThinking();
 }
 
 int64_t replyWeight(const BookNode& reply) {

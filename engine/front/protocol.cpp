@@ -90,7 +90,7 @@ constexpr Command Commands[] = {
     {"rating", ignore},
     {"ics", ignore},
     {"computer", ignore},
-    {"analyze", startAnalysis},
+    {AnalyzeCommand, startAnalysis},
     {"exit", stopAnalysis},
     {StatusCommand, ignore},  // a status line is optional; the engine writes none
     {"option", setOptionFromInterface},

@@ -25,6 +25,8 @@ bool inputEnded = false;
 bool endRequested = false;
 // "?" came in the current search before any end: the move is played, and the end follows it.
 bool moveWantedFirst = false;
+// "analyze" came while thinking on a move, before any "?".
+bool analysisRequested = false;
 
 // Standard input has bytes waiting, or its end: a read would not block.
 bool standardInputWaiting() {
@@ -52,6 +54,7 @@ void listenTo(std::istream& in) {
     inputEnded = false;
     endRequested = false;
     moveWantedFirst = false;
+    analysisRequested = false;
 }
 
 bool inputWaiting(std::istream& in) {
@@ -62,11 +65,12 @@ bool inputWaiting(std::istream& in) {
 namespace {
 
 // Reads the lines that are waiting into the queue, without waiting for more, and stops at the
-// end of the input or after "quit". Answers whether one of them was "?", when `moveNow` drops
-// it; otherwise "?" is kept like any other line. An analysis drops the status request ".".
+// end of the input, after "quit" or, while thinking on a move, after "analyze". Answers whether
+// one of them was "?", when `moveNow` drops it; otherwise "?" is kept like any other line. An
+// analysis drops the status request ".".
 bool readWaitingLines(bool moveNow, bool analysis = false) {
     bool wanted = false;
-    while (input && !endRequested && inputWaiting(*input)) {
+    while (input && !endRequested && !analysisRequested && inputWaiting(*input)) {
         const std::string line = readRawLine(*input);
         if (line.empty()) {
             // The main loop passes over empty lines; an empty read at the end is the input's end.
@@ -84,6 +88,7 @@ bool readWaitingLines(bool moveNow, bool analysis = false) {
             continue;
         }
         if (words[0] == QuitCommand) endRequested = true;
+        if (!analysis && !moveWantedFirst && words[0] == AnalyzeCommand) analysisRequested = true;
         keptLines.push_back(std::move(words));
     }
     return wanted;
@@ -91,9 +96,12 @@ bool readWaitingLines(bool moveNow, bool analysis = false) {
 
 }  // namespace
 
-bool moveWantedNow() { return readWaitingLines(true) || endRequested; }
+bool moveWantedNow() { return readWaitingLines(true) || endRequested || analysisRequested; }
 
-void startThinking() { moveWantedFirst = false; }
+void startThinking() {
+    moveWantedFirst = false;
+    analysisRequested = false;
+}
 
 bool lineWaitingNow() {
     readWaitingLines(false, true);
@@ -104,7 +112,7 @@ bool linesKept() { return !keptLines.empty(); }
 
 bool endWantedNow() {
     readWaitingLines(false);
-    return endRequested;
+    return endRequested || analysisRequested;
 }
 
 bool takeKeptLine(Words& words) {
@@ -115,5 +123,7 @@ bool takeKeptLine(Words& words) {
 }
 
 bool quitWhileThinking() { return endRequested && !moveWantedFirst; }
+
+bool analysisWhileThinking() { return analysisRequested; }
 
 }  // namespace tarn

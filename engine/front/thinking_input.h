@@ -1,7 +1,9 @@
 // The lines that the interface sends while the engine thinks. "quit" and the end of the input end
-// either search at once; "?" asks the full search for its move at once. Every other line is kept
-// and handled after the move, as if it had come then. The classic search hears only the end: its
-// tree and its moves are those of a search that hears nothing.
+// either search at once; "?" asks the full search for its move at once; "analyze" ends either
+// search without a move, so that the engine analyses the position the interface shows (an
+// interface may start its analysis with "setboard" while the engine plays the side to move). Every
+// other line is kept and handled after the move, as if it had come then. The classic search hears
+// only the end and "analyze": its tree and its moves are those of a search that hears nothing.
 #pragma once
 
 #include <istream>
@@ -17,11 +19,12 @@ void listenTo(std::istream& in);
 void startThinking();
 
 // Reads the lines that are waiting, without waiting for more; answers true when one of them was
-// "?" or "quit", or the input has ended. The full search asks this where it checks the clock.
+// "?", "quit" or "analyze", or the input has ended. The full search asks this where it checks the
+// clock.
 bool moveWantedNow();
 
-// The same for the classic search, which "?" does not hurry: answers true only after "quit" or at
-// the end of the input, and keeps "?" with the other lines.
+// The same for the classic search, which "?" does not hurry: answers true only after "quit" or
+// "analyze" or at the end of the input, and keeps "?" with the other lines.
 bool endWantedNow();
 
 // Takes the oldest line kept while thinking into the words; false when none is kept. The end of
@@ -39,6 +42,10 @@ bool linesKept();
 // "quit" or the end of the input came while thinking, and no "?" before it: the engine plays no
 // move, and the run ends. After a "?" the move is played and the kept lines end the run in turn.
 bool quitWhileThinking();
+
+// "analyze" came while thinking on a move, and no "?" before it: the engine plays no move, and
+// the kept "analyze" starts the analysis of the position as it stands.
+bool analysisWhileThinking();
 
 // Input is waiting: in the stream's buffer or, for standard input, in its pipe (poll on POSIX,
 // PeekNamedPipe on Windows). A console is never polled.

@@ -45,6 +45,8 @@ constexpr const char* QuitCommand = "quit";
 constexpr const char* MoveNowCommand = "?";
 // Sent in analysis mode, for a status line the engine may leave out; it writes none.
 constexpr const char* StatusCommand = ".";
+// Starts analysis mode; while the engine thinks on its own move, it ends that thinking unplayed.
+constexpr const char* AnalyzeCommand = "analyze";
 
 // --- UCI ---------------------------------------------------------------------------------------
 
