@@ -6,7 +6,11 @@ loaded through Engine -> Load New 1st Engine... from the entry xboard made of th
 file, its logo must show, and it is played as a person plays it: moves clicked on the board,
 Mode -> Machine White and Machine Black, Engine -> Retract Move and Move Now, Action -> Resign,
 File -> New Game, a position pasted from a FEN through Edit -> Paste Position, Mode -> Two
-Machines against Fairy-Max, and Mode -> Analysis Mode on a new game, which the engine analyses.
+Machines against Fairy-Max; then Engine -> Engine #1 Settings..., where the full search and a table
+size are chosen (the engine then thinks with the full search, and xboard sends both again when it
+starts the engine afresh for the next game), and Mode -> Analysis Mode on a new game, which the
+engine analyses. Options -> Save Settings Now then shows that xboard's settings file does not
+keep the engine's options.
 Then a second xboard does the same first steps with the engine installed under a prefix with a
 blank: loaded from its entry, it answers a move.
 
@@ -66,6 +70,7 @@ ITEMS = {
     "Action -> Resign": ("Action", ["Up"] * 4),
     "Action -> Adjudicate Draw": ("Action", ["Up"]),
     "Engine -> Load New 1st Engine...": ("Engine", ["Down"] * 2),
+    "Engine -> Engine #1 Settings...": ("Engine", ["Down"] * 4),
     "Engine -> Move Now": ("Engine", ["Down"] * 9),
     "Engine -> Retract Move": ("Engine", ["Down"] * 10),
     "Options -> Save Settings Now": ("Options", ["Up"] * 2),
@@ -74,6 +79,12 @@ WAIT = 30  # seconds at most for any one thing the log must show
 # A position out of the book, White to move.
 FEN = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8"
 FIRST_MOVES = (r"<first : move \S+", "the engine's move")
+# A thinking line (ply, score, centiseconds, nodes, variation): the full search writes them under
+# post, the classic search none.
+THINKING = r"<first : \d+ -?\d+ \d+ \d+ \S"
+# The values chosen in the Engine Settings dialog: the full search, and a table size that is
+# neither the engine's default nor xboard's own hash size (64).
+SEARCH, HASH = "full", 48
 ROCK = bytes((76, 92, 112))  # the logo's rock, a colour nothing else on the screen has
 
 
@@ -264,21 +275,35 @@ class Walk:
                 shutil.copy(path, self.output)
 
 
-def engine_row(walk, install_tree):
-    """Saves xboard's settings (Options -> Save Settings Now) and finds in its engine list the
-    row of the Load Engine dialog (the first row is empty) that lists the Tarn's Chess entry of
-    the install tree (engine path, data folder)."""
+def save_settings(walk):
+    """Options -> Save Settings Now; returns the settings file xboard wrote."""
+    def written():
+        return os.stat(walk.settings).st_mtime_ns if os.path.exists(walk.settings) else None
+
+    before = written()
     walk.step("Options -> Save Settings Now", lambda: walk.choose("Options -> Save Settings Now"),
               [])
     deadline = time.monotonic() + WAIT
-    while not os.path.exists(walk.settings):
+    while written() in (None, before):
         if time.monotonic() > deadline:
             raise StepFailed("Save Settings Now wrote no settings file")
         time.sleep(0.1)
     time.sleep(0.5)  # written in one go, but give it a moment
     with open(walk.settings, errors="replace") as f:
-        names = re.search(r"^-firstChessProgramNames \{(.*?)\}", f.read(), re.M | re.S)
-    lines = [line for line in names.group(1).split("\n") if line and not line.startswith("#")]
+        return f.read()
+
+
+def engine_list(settings):
+    """The entries of the engine list in a settings file's text."""
+    names = re.search(r"^-firstChessProgramNames \{(.*?)\}", settings, re.M | re.S)
+    return [line for line in names.group(1).split("\n") if line and not line.startswith("#")]
+
+
+def engine_row(walk, install_tree):
+    """Saves xboard's settings and finds in its engine list the row of the Load Engine dialog (the
+    first row is empty) that lists the Tarn's Chess entry of the install tree (engine path, data
+    folder)."""
+    lines = engine_list(save_settings(walk))
     rows = [""] + [tidy_name(line) for line in lines]
     engine = install_tree[0]
     for row, line in enumerate(lines, 1):
@@ -401,14 +426,78 @@ def walk_the_menus(walk, install_tree):
     check_saved_game(walk, 2, "1/2-1/2", 8, opponent="Fairy-Max")
     walk.step("File -> New Game", lambda: walk.choose("File -> New Game"),
               [(r">first : new$", "new sent")])
+    full_search_from_the_menu(walk, paste)
     walk.step("Mode -> Analysis Mode", lambda: walk.choose("Mode -> Analysis Mode"),
-              [(r">first : analyze$", "analyze sent"),
-               (r"<first : \d+ -?\d+ \d+ \d+ \S", "the engine's analysis lines")])
+              [(r">first : analyze$", "analyze sent"), (THINKING, "the engine's analysis lines")])
     # xboard opens its Engine Output window over the menu bar (there is no window manager to
     # place it): it is moved aside so that the menus can be reached again.
     for window in walk.xdotool("search", "--onlyvisible", "--name", "Engine Output").split():
         walk.xdotool("windowmove", window, "520", "400")
     time.sleep(0.5)
+    settings = save_settings(walk)
+    if re.search(rf"Search={SEARCH}|Hash={HASH}", settings):
+        raise StepFailed("xboard's settings file holds the options set in Engine #1 Settings; the "
+                         "README says that xboard keeps them for its run only")
+    walk.report.append(("the settings file after Save Settings Now", [
+        *(line for line in engine_list(settings) if tidy_name(line) == NAME),
+        "no option of Engine #1 Settings in it: xboard keeps them for its run only"]))
+
+
+def set_engine_options(walk):
+    """Engine -> Engine #1 Settings...: Search set to SEARCH from its list, HASH typed into the
+    Hash box, and OK. The dialog has a row for each option, Search and Hash, then one for OK and
+    Cancel; with no window manager it opens at the corner of the screen."""
+    walk.choose("Engine -> Engine #1 Settings...")
+    deadline = time.monotonic() + WAIT
+    while (dialog := walk.window("Engine Settings")) is None:
+        if time.monotonic() > deadline:
+            raise StepFailed("the Engine Settings dialog did not open")
+        time.sleep(0.1)
+    x, y, width, height = dialog
+    walk.click(x + width * 3 // 5, y + height // 6)  # Search: its list opens at classic
+    walk.xdotool("key", "Down")
+    time.sleep(0.3)
+    walk.xdotool("key", "Return")
+    time.sleep(0.3)
+    walk.click(x + width // 2, y + height * 4 // 9)  # the Hash box
+    walk.xdotool("key", "ctrl+a")
+    walk.xdotool("type", str(HASH))
+    time.sleep(0.3)
+    walk.click(x + width // 4, y + height * 3 // 4)  # OK
+
+
+def full_search_from_the_menu(walk, paste):
+    """The full search and a table size chosen in Engine #1 Settings: xboard sends them, the
+    engine then thinks with the full search (its thinking lines, where the classic search wrote
+    none on the same position), and xboard sends them again when it starts the engine afresh for
+    the next game."""
+    options = [(rf">first : option Search={SEARCH}$", "the search sent"),
+               (rf">first : option Hash={HASH}$", "the table size sent")]
+    walk.step(f"Engine -> Engine #1 Settings...: Search {SEARCH}, Hash {HASH}, OK",
+              lambda: set_engine_options(walk), options)
+    walk.step("Edit -> Paste Position, the same FEN", paste,
+              [(r">first : setboard " + re.escape(FEN.rsplit(" ", 2)[0]), "the position sent")])
+    walk.step("Mode -> Machine White with the full search",
+              lambda: walk.choose("Mode -> Machine White"),
+              [(THINKING, "the full search's thinking lines", 2), FIRST_MOVES])
+    talk = dict(walk.report)
+    lines = talk["Mode -> Machine White with the full search"]
+    thinking = [i for i, line in enumerate(lines) if re.search(THINKING, line)]
+    moves = [i for i, line in enumerate(lines) if re.search(FIRST_MOVES[0], line)]
+    if thinking[0] > moves[0]:
+        raise StepFailed("the full search's thinking lines came after its move")
+    classic = talk["Mode -> Machine White, then Engine -> Move Now while it thinks"]
+    if any(re.search(THINKING, line) for line in classic):
+        raise StepFailed("the classic search wrote thinking lines: they show no change of search")
+    walk.step("File -> New Game: the engine started afresh, the options sent again",
+              lambda: walk.choose("File -> New Game"),
+              [(r">first : xboard$", "the engine started again"), *options,
+               (r">first : new$", "new sent")])
+    lines = walk.report[-1][1]
+    order = [next(i for i, line in enumerate(lines) if re.search(pattern, line))
+             for pattern in (r">first : xboard$", options[0][0], options[1][0], r">first : new$")]
+    if order != sorted(order):
+        raise StepFailed(f"the options were not sent between xboard and new: {lines}")
 
 
 def walk_from_the_blank(walk, install_tree):
