@@ -20,61 +20,28 @@ Skipped, with one line, where scid, Xvfb, xdotool or ImageMagick's import is mis
 """
 import os
 import re
-import select
 import subprocess
 import sys
 import tempfile
 import time
 
+from desktop_session import engine_processes
 from installed_tree import install
-from play_xboard_games import find_program, stop
+from play_xboard_games import find_program, start_display, stop
+from scid_session import MAIN_WINDOW, SCREEN, missing_programs, scid_home, square_centre
 
 MOVES = 10  # White's moves, each answered by the engine
 WAIT = 60  # seconds for any one step
 UCI_LINE = re.compile(r"^(id |option name |uciok$|readyok$|bestmove |info |feature done=0$)")
-MAIN_WINDOW = "Scid - "
 # Scid lays its main window out by the screen's size. On a 1280x1024 screen, in a fresh home: the
-# Play menu and its first entry, Serious game; the dialog's Play button; and the top left corner
-# of a8 and the width of a square, in pixels of the screen.
-SCREEN = "1280x1024x24"
+# Play menu and its first entry, Serious game; and the dialog's Play button.
 PLAY_MENU, SERIOUS_GAME, PLAY_BUTTON = (300, 15), (332, 42), (453, 352)
-BOARD_LEFT, BOARD_TOP, SQUARE = 19, 84, 45
 
 
-def start_display(log):
-    """Starts Xvfb with a screen of SCREEN on a free display; returns the server and the display
-    name, or the server and None when it did not come up."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen([find_program("Xvfb"), "-displayfd", str(write_end), "-nolisten",
-                               "tcp", "-screen", "0", SCREEN],
-                              pass_fds=(write_end,), stdout=log, stderr=log)
-    os.close(write_end)
-    number = b""
-    while select.select([read_end], [], [], 20)[0]:
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-        if number.endswith(b"\n"):
-            break
-    os.close(read_end)
-    number = number.strip()
-    return server, f":{number.decode()}" if number.isdigit() else None
-
-
-def missing_programs():
-    wanted = {"scid": "scid", "Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick"}
-    missing = [name for name in wanted if not find_program(name)]
-    if not missing:
-        return None
-    return (f"{', '.join(missing)} not found "
-            f"(Debian packages {', '.join(wanted[name] for name in missing)})")
-
-
-def scid_home(folder, command, data):
+def serious_game_home(folder, command, data):
     """A fresh Scid home: the engine list with the engine, and options for the serious game."""
-    config = os.path.join(folder, ".scid4.7", "config")
-    os.makedirs(config)
+    config = scid_home(folder, "set ::sergame::timeMode nodes\n"
+                               "set ::sergame::nodes 10000\n")
     with open(os.path.join(config, "engines.dat"), "w") as f:
         f.write("engine {\n"
                 "  Name {Tarn's Chess}\n"
@@ -83,10 +50,6 @@ def scid_home(folder, command, data):
                 f"  Dir  {{{data}}}\n"
                 "  Elo  0\n  Time 0\n  URL  {}\n  UCI 1\n  UCIoptions {}\n"
                 "}\n")
-    with open(os.path.join(config, "options.dat"), "w") as f:
-        f.write("set startup(tip) 0\n"
-                "set ::sergame::timeMode nodes\n"
-                "set ::sergame::nodes 10000\n")
 
 
 def logging_engine(folder, engine, sent, answered):
@@ -126,9 +89,7 @@ def click(env, point):
 
 
 def click_square(env, name):
-    file, rank = ord(name[0]) - ord("a"), int(name[1]) - 1
-    x = BOARD_LEFT + SQUARE * file + SQUARE // 2
-    y = BOARD_TOP + SQUARE * (7 - rank) + SQUARE // 2
+    x, y = square_centre(name)
     xdotool(env, "mousemove", str(x), str(y), "click", "1")
     time.sleep(0.3)
 
@@ -144,24 +105,12 @@ def players_move(engine, position):
     return None if move == "0000" else move
 
 
-def engine_processes(engine):
-    """The process ids of running programs started from the engine's path."""
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            if os.readlink(f"/proc/{pid}/exe") == engine:
-                found.append(pid)
-        except OSError:
-            pass
-    return found
-
-
 def play(display, scratch, root, output):
     engine = os.path.join(root, "games", "tarnplay")
     data = os.path.join(root, "share", "games", "tarnchess")
     sent, answered = os.path.join(scratch, "sent.txt"), os.path.join(scratch, "answered.txt")
     home = os.path.join(scratch, "home")
-    scid_home(home, logging_engine(scratch, engine, sent, answered), data)
+    serious_game_home(home, logging_engine(scratch, engine, sent, answered), data)
     env = dict(os.environ, HOME=home, DISPLAY=display)
     log = open(os.path.join(scratch, "scid.log"), "wb")
     scid = subprocess.Popen([find_program("scid")], env=env, stdout=log, stderr=log,
@@ -214,7 +163,7 @@ def play(display, scratch, root, output):
     time.sleep(1)
     left = engine_processes(engine)
     if left:
-        failures.append(f"engine processes left after Scid: {' '.join(left)}")
+        failures.append(f"engine processes left after Scid: {' '.join(map(str, left))}")
 
     lines = read_lines(answered)
     for line in lines:
@@ -247,7 +196,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tarn-scid-") as scratch:
         root = install(build, os.path.join(scratch, "prefix"))
         with open(os.path.join(scratch, "xvfb.log"), "wb") as log:
-            server, display = start_display(log)
+            server, display = start_display(log, SCREEN)
         try:
             if display is None:
                 print("Scid serious game FAILED: Xvfb did not start")
