@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "engine/search/static_exchange.h"
+
 namespace tarn {
 
 namespace {
@@ -116,6 +118,7 @@ void startPicker(MovePicker& picker, Side side, const Move* tableMove, const Mov
     picker.history = &history;
     picker.captureCount = picker.captureNext = 0;
     picker.quietCount = picker.quietNext = 0;
+    picker.losingCount = picker.losingNext = 0;
 }
 
 void startCapturePicker(MovePicker& picker, Side side) {
@@ -125,6 +128,7 @@ void startCapturePicker(MovePicker& picker, Side side) {
     picker.hasTableMove = false;
     picker.captureCount = picker.captureNext = 0;
     picker.quietCount = picker.quietNext = 0;
+    picker.losingCount = picker.losingNext = 0;
 }
 
 bool nextPickedMove(MovePicker& picker, Move& move) {
@@ -143,7 +147,9 @@ bool nextPickedMove(MovePicker& picker, Move& move) {
         case PickStage::Captures:
             while (picker.captureNext < picker.captureCount) {
                 move = takeBest(picker.captures, picker.captureCount, picker.captureNext);
-                if (!isTableMove(picker, move)) return true;
+                if (isTableMove(picker, move)) continue;
+                if (exchangeAtLeast(move, 0)) return true;
+                picker.losingCaptures[picker.losingCount++] = move;
             }
             if (picker.capturesOnly) break;
             picker.stage = PickStage::Killers;
@@ -158,6 +164,13 @@ bool nextPickedMove(MovePicker& picker, Move& move) {
             while (picker.quietNext < picker.quietCount) {
                 move = takeBest(picker.quiets, picker.quietCount, picker.quietNext);
                 if (!isTableMove(picker, move)) return true;
+            }
+            picker.stage = PickStage::LosingCaptures;
+            [[fallthrough]];
+        case PickStage::LosingCaptures:
+            if (picker.losingNext < picker.losingCount) {
+                move = picker.losingCaptures[picker.losingNext++];
+                return true;
             }
             break;
         case PickStage::Done: break;
