@@ -258,8 +258,12 @@ class Referee:
             raise StepFailed(f"{move} is not a move")
         capture = "x" if "x" in plain else ""
         promotion = "=" + target.group(3) if target.group(3) else ""
-        for origin in (f + r for f in "abcdefgh" for r in "12345678"):
-            if self.play(piece + origin + capture + target.group(1) + promotion):
+        # A pawn comes from its own file, or when it takes from the file its text begins with; a
+        # coordinate move from elsewhere could be another piece's (b8c6 for "c6").
+        files = "abcdefgh" if piece != "P" else plain[0] if capture else target.group(1)[0]
+        written = piece if piece != "P" else ""
+        for origin in (f + r for f in files for r in "12345678"):
+            if self.play(written + origin + capture + target.group(1) + promotion):
                 return origin + target.group(1) + promotion[1:].lower()
         raise StepFailed(f"{move} could not be written in coordinates")
 
