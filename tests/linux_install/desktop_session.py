@@ -44,6 +44,13 @@ def engine_processes(program):
     return found
 
 
+def write_steps(output, report):
+    """Writes the steps of a test and the exchanges seen at each to OUTPUT/steps.txt."""
+    with open(os.path.join(output, "steps.txt"), "w") as f:
+        for name, lines in report:
+            f.write(f"{name}\n" + "".join(f"    {line}\n" for line in lines))
+
+
 class Desktop:
     """A virtual X server and one interface on it, run in a session of its own with a session bus
     (dbus-run-session), in a fresh home folder: as a player's desktop would start it."""

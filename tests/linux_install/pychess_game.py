@@ -31,7 +31,7 @@ import tempfile
 import time
 
 from desktop_session import (Desktop, Referee, StepFailed, board_from_squares, engine_processes,
-                             wait_until)
+                             wait_until, write_steps)
 from installed_tree import install
 from play_xboard_games import find_program
 
@@ -358,9 +358,7 @@ def main():
             if left and not failure:
                 failure = f"engine processes left after the test: {left}"
     if session:
-        with open(os.path.join(output, "steps.txt"), "w") as f:
-            for name, talk in session.report:
-                f.write(f"{name}\n" + "".join(f"    {line}\n" for line in talk))
+        write_steps(output, session.report)
     if failure:
         print(f"PyChess game FAILED: {failure}")
         if session:

@@ -24,7 +24,8 @@ import sys
 import tempfile
 import time
 
-from desktop_session import Desktop, Referee, StepFailed, engine_processes, wait_until
+from desktop_session import (Desktop, Referee, StepFailed, engine_processes, wait_until,
+                             write_steps)
 from installed_tree import install
 from play_xboard_games import find_program
 from scid_session import MAIN_WINDOW, missing_programs, scid_home, square_centre
@@ -248,9 +249,7 @@ def main():
         if left and not failure:
             failure = f"engine processes left after Scid: {sorted(left)}"
     if scid:
-        with open(os.path.join(output, "steps.txt"), "w") as f:
-            for name, lines in scid.report:
-                f.write(name + "\n" + "".join(f"    {line}\n" for line in lines))
+        write_steps(output, scid.report)
     if failure:
         print(f"Scid analysis FAILED: {failure}")
         print(f"Scid's engine log and the steps are in {output}")
