@@ -60,10 +60,10 @@ class Match:
         # The archive is a task's result: the workers copy it from each other, and the scheduler
         # makes it again should every worker that holds it die.
         archive = self.client.submit(match_worker.archive_of, data, key=f"tarn-engines-{digest}")
-        spec = match_worker.pair_spec(self.options)
+        settings = match_worker.pair_settings(self.options)
         run = uuid.uuid4().hex[:8]
         self.futures = [
-            self.client.submit(match_worker.play_pair_task, spec, pair, archive, digest,
+            self.client.submit(match_worker.play_pair_task, settings, pair, archive, digest,
                                self.stop.name, key=f"tarn-pair-{pair:04d}-{run}", priority=-pair)
             for pair in pairs]
         try:

@@ -46,7 +46,7 @@ def archive_of(data):
     return data
 
 
-def pair_spec(options):
+def pair_settings(options):
     """What a worker needs to know of the match to play one of its pairs."""
     return {"options": {name: getattr(options, name) for name in PAIR_OPTIONS},
             "second": bool(options.second_dir), "uci": options.uci,
@@ -61,14 +61,14 @@ def worker_name():
     return f"{address} ({socket.gethostname()})"
 
 
-def worker_programs(spec):
+def worker_programs(settings):
     """The paths of the programs the pair needs on this worker; an error names those it lacks."""
     needed = [("xboard", "xboard", "xboard"), ("xvfb", "Xvfb", "xvfb")]
-    if spec["uci"]:
+    if settings["uci"]:
         needed += [("polyglot", "polyglot", "polyglot"),
-                   ("uci", spec["uci"], f"that provides {spec['uci']}")]
-    elif spec["xboard_engine"]:
-        program = spec["xboard_engine"].split()[0]
+                   ("uci", settings["uci"], f"that provides {settings['uci']}")]
+    elif settings["xboard_engine"]:
+        program = settings["xboard_engine"].split()[0]
         needed.append(("engine", program, f"that provides {program}"))
     found, missing = {}, []
     for key, name, package in needed:
@@ -94,26 +94,26 @@ class StopFlag:
         return self.stopped
 
 
-def play_pair_task(spec, pair, archive, digest, stop_name):
+def play_pair_task(settings, pair, archive, digest, stop_name):
     """Plays a pair on this worker. Answers the pair, its game records, the games left out and,
     with --debug, xboard's debug log; nothing if the match stopped before the pair began."""
     stop = StopFlag(stop_name)
     if stop.is_set():
         return pair, [], 0, None
-    programs = worker_programs(spec)
+    programs = worker_programs(settings)
     scratch = tempfile.mkdtemp(prefix=f"tarn-pair-{pair:04d}-")
     try:
         unpack(archive, digest, scratch)
         options = SimpleNamespace(
-            **spec["options"], work=os.path.join(scratch, "work"),
+            **settings["options"], work=os.path.join(scratch, "work"),
             first_dir=os.path.join(scratch, "first"),
-            second_dir=os.path.join(scratch, "second") if spec["second"] else None,
+            second_dir=os.path.join(scratch, "second") if settings["second"] else None,
             openings=os.path.join(scratch, "openings.pgn"), xboard=programs["xboard"],
             uci=programs.get("uci"), polyglot=programs.get("polyglot"), xboard_engine=None,
             die_with_thread=True)
-        if spec["xboard_engine"]:
+        if settings["xboard_engine"]:
             options.xboard_engine = " ".join([quote(programs["engine"])]
-                                             + spec["xboard_engine"].split()[1:])
+                                             + settings["xboard_engine"].split()[1:])
         os.mkdir(options.work)
         try:
             display = VirtualDisplay(programs["xvfb"], die_with_thread=True)
