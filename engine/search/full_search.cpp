@@ -326,7 +326,8 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
     // from the principal variation; the stored move is tried first.
     Move tableMoveHere = NoMove;
     bool hasTableMove = false;
-    if (const TableEntry* entry = probeTable(key)) {
+    const TableEntry* entry = probeTable(key);
+    if (entry) {
         hasTableMove = tableMove(*entry, tableMoveHere);
         const int32_t score = scoreFromTable(entry->score, height);
         if (!pvNode && entry->depth >= depth &&
@@ -336,7 +337,11 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
         }
     }
 
-    const int32_t eval = inCheck ? -Infinity : staticScore(side);
+    // The table keeps the full evaluation's static score; lone-king mode works out its own.
+    const bool tableKnowsEval = entry && entry->staticScore != NoStaticScore && !loneKingMode.on;
+    const int32_t eval = inCheck          ? -Infinity
+                         : tableKnowsEval ? entry->staticScore
+                                          : staticScore(side);
     // Reverse futility pruning: so far ahead that one quiet ply will not bring the score back
     // below beta.
     if (!pvNode && !inCheck && depth <= ReverseFutilityDepth &&
@@ -399,7 +404,8 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
 
     const Bound bound = best >= beta ? LowerBound : best > originalAlpha ? ExactBound : UpperBound;
     storeInTable(key, depth, scoreToTable(best, height), bound,
-                 bound == UpperBound ? nullptr : &bestMoveHere);
+                 bound == UpperBound ? nullptr : &bestMoveHere,
+                 inCheck || loneKingMode.on ? NoStaticScore : eval);
     return best;
 }
 

@@ -1,5 +1,5 @@
 // The transposition table: buckets of two entries, a power-of-two count of them, indexed by the
-// key's low bits and checked by the whole key.
+// key's low bits and checked by its upper 48.
 #include "engine/search/transposition_table.h"
 
 #include <algorithm>
@@ -34,12 +34,20 @@ Bucket* allocateBuckets(uint64_t count) {
 
 Bucket& bucketOf(uint64_t key) { return buckets[key & bucketMask]; }
 
+bool holds(const TableEntry& entry, uint64_t key) {
+    return entry.keyHigh == static_cast<uint32_t>(key >> 32) &&
+           entry.keyLow == static_cast<uint16_t>(key >> 16);
+}
+
 void fill(TableEntry& entry, uint64_t key, int32_t depth, int32_t score, Bound bound,
-          const Move* move) {
+          const Move* move, int32_t staticScore) {
     // A result without a move keeps the move stored earlier for the same position.
-    const bool keepMove = !move && entry.key == key && entry.bound != NoBound;
-    entry.key = key;
+    const bool keepMove = !move && holds(entry, key) && entry.bound != NoBound;
+    entry.keyHigh = static_cast<uint32_t>(key >> 32);
+    entry.keyLow = static_cast<uint16_t>(key >> 16);
     entry.score = static_cast<int16_t>(score);
+    const bool fits = staticScore > NoStaticScore && staticScore <= INT16_MAX;
+    entry.staticScore = fits ? static_cast<int16_t>(staticScore) : NoStaticScore;
     entry.depth = static_cast<int8_t>(std::clamp(depth, 0, 127));
     entry.bound = bound;
     entry.generation = generation;
@@ -85,22 +93,24 @@ void startTableGeneration() { ++generation; }
 
 const TableEntry* probeTable(uint64_t key) {
     const Bucket& bucket = bucketOf(key);
-    if (bucket.deepest.key == key && bucket.deepest.bound != NoBound) return &bucket.deepest;
-    if (bucket.latest.key == key && bucket.latest.bound != NoBound) return &bucket.latest;
+    if (holds(bucket.deepest, key) && bucket.deepest.bound != NoBound) return &bucket.deepest;
+    if (holds(bucket.latest, key) && bucket.latest.bound != NoBound) return &bucket.latest;
     return nullptr;
 }
 
-void storeInTable(uint64_t key, int32_t depth, int32_t score, Bound bound, const Move* move) {
+void storeInTable(uint64_t key, int32_t depth, int32_t score, Bound bound, const Move* move,
+                  int32_t staticScore) {
     Bucket& bucket = bucketOf(key);
     TableEntry& deepest = bucket.deepest;
-    if (deepest.key == key || deepest.bound == NoBound || deepest.generation != generation ||
+    const bool deepestHolds = holds(deepest, key);
+    if (deepestHolds || deepest.bound == NoBound || deepest.generation != generation ||
         depth >= deepest.depth) {
         // The position's older result in the other entry would only shadow this one.
-        if (deepest.key != key && bucket.latest.key == key) bucket.latest = TableEntry{};
-        fill(deepest, key, depth, score, bound, move);
+        if (!deepestHolds && holds(bucket.latest, key)) bucket.latest = TableEntry{};
+        fill(deepest, key, depth, score, bound, move, staticScore);
         return;
     }
-    fill(bucket.latest, key, depth, score, bound, move);
+    fill(bucket.latest, key, depth, score, bound, move, staticScore);
 }
 
 bool tableMove(const TableEntry& entry, Move& move) {

@@ -1,6 +1,7 @@
 // The full search's transposition table: what an earlier search learned of a position, found by
 // the position's key. Buckets of two entries: the first keeps the deepest result, the second the
-// latest of the others.
+// latest of the others. Each entry also keeps the position's static score, which a later visit
+// need not work out again.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,16 @@ namespace tarn {
 // How a stored score bounds the position's true score.
 enum Bound : uint8_t { NoBound, UpperBound, LowerBound, ExactBound };
 
+// An entry's static score when it has none: its side to move was in check.
+constexpr int16_t NoStaticScore = INT16_MIN;
+
 struct TableEntry {
-    uint64_t key = 0;
+    // The key's upper 48 bits; its lower bits chose the bucket, so that from 2 MiB on the whole key
+    // is checked.
+    uint32_t keyHigh = 0;
+    uint16_t keyLow = 0;
     int16_t score = 0;
+    int16_t staticScore = NoStaticScore;
     int8_t depth = 0;
     Bound bound = NoBound;
     // The best move found, or pieceIndex -1 for none.
@@ -45,9 +53,10 @@ void startTableGeneration();
 // The entry stored for the key, or nullptr.
 const TableEntry* probeTable(uint64_t key);
 
-// Stores a search result for the key. A mate score must already be made relative to the node
-// (scoreToTable).
-void storeInTable(uint64_t key, int32_t depth, int32_t score, Bound bound, const Move* move);
+// Stores a search result for the key, with the position's static score (or NoStaticScore). A mate
+// score must already be made relative to the node (scoreToTable).
+void storeInTable(uint64_t key, int32_t depth, int32_t score, Bound bound, const Move* move,
+                  int32_t staticScore);
 
 // The move of an entry, or false when it holds none.
 bool tableMove(const TableEntry& entry, Move& move);

@@ -263,21 +263,22 @@ TEST(TranspositionTable, KeepsTheDeepestResultAndGivesOlderSearchesWay) {
     const uint64_t a = 5, b = a + (uint64_t{1} << 40), c = a + (uint64_t{2} << 40),
                    d = a + (uint64_t{3} << 40);
     const Move move{3, {2, 4}, Queen};
-    storeInTable(a, 8, 50, ExactBound, &move);
-    storeInTable(b, 3, -20, UpperBound, nullptr);
-    storeInTable(c, 2, 10, LowerBound, nullptr);
+    storeInTable(a, 8, 50, ExactBound, &move, 35);
+    storeInTable(b, 3, -20, UpperBound, nullptr, NoStaticScore);
+    storeInTable(c, 2, 10, LowerBound, nullptr, NoStaticScore);
     ASSERT_NE(probeTable(a), nullptr);
     EXPECT_EQ(probeTable(a)->depth, 8);
     Move stored;
     ASSERT_TRUE(tableMove(*probeTable(a), stored));
     EXPECT_TRUE(stored.pieceIndex == 3 && stored.target == (Square{2, 4}) &&
                 stored.promotion == Queen);
+    EXPECT_EQ(probeTable(a)->staticScore, 35);
     EXPECT_EQ(probeTable(b), nullptr) << "the shallower result gave way to the latest";
     ASSERT_NE(probeTable(c), nullptr);
     EXPECT_EQ(probeTable(c)->score, 10);
     // A shallow result of a new search replaces the deep one of an older search.
     startTableGeneration();
-    storeInTable(d, 1, 7, LowerBound, nullptr);
+    storeInTable(d, 1, 7, LowerBound, nullptr, NoStaticScore);
     EXPECT_EQ(probeTable(a), nullptr);
     ASSERT_NE(probeTable(d), nullptr);
     EXPECT_EQ(probeTable(d)->depth, 1);
@@ -293,11 +294,11 @@ TEST(TranspositionTable, StartsEmptyAtEverySize) {
         resizeTable(megabytes);
         for (uint64_t key : {uint64_t{0}, uint64_t{1}, uint64_t{12345}, ~uint64_t{0}}) {
             EXPECT_EQ(probeTable(key), nullptr) << megabytes << " MiB, key " << key;
-            storeInTable(key, 4, 9, LowerBound, nullptr);
+            storeInTable(key, 4, 9, LowerBound, nullptr, NoStaticScore);
             ASSERT_NE(probeTable(key), nullptr);
             Move stored;
             EXPECT_FALSE(tableMove(*probeTable(key), stored)) << "no move was stored";
-            storeInTable(key, 5, 9, ExactBound, &move);
+            storeInTable(key, 5, 9, ExactBound, &move, NoStaticScore);
         }
     }
     resizeTable(DefaultTableMegabytes);
