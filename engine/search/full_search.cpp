@@ -339,9 +339,20 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
 
     // The table keeps the full evaluation's static score; lone-king mode works out its own.
     const bool tableKnowsEval = entry && entry->staticScore != NoStaticScore && !loneKingMode.on;
-    const int32_t eval = inCheck          ? -Infinity
-                         : tableKnowsEval ? entry->staticScore
-                                          : staticScore(side);
+    const int32_t staticEval = inCheck          ? -Infinity
+                               : tableKnowsEval ? entry->staticScore
+                                                : staticScore(side);
+    // A table score that bounds the position on the far side of the static score is the better
+    // guess of it, for the pruning below.
+    int32_t eval = staticEval;
+    if (entry && !inCheck) {
+        const int32_t score = scoreFromTable(entry->score, height);
+        if (std::abs(score) < MateBound &&
+            (entry->bound == ExactBound || (entry->bound == LowerBound && score > eval) ||
+             (entry->bound == UpperBound && score < eval))) {
+            eval = score;
+        }
+    }
     // Reverse futility pruning: so far ahead that one quiet ply will not bring the score back
     // below beta.
     if (!pvNode && !inCheck && depth <= ReverseFutilityDepth &&
@@ -405,7 +416,7 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
     const Bound bound = best >= beta ? LowerBound : best > originalAlpha ? ExactBound : UpperBound;
     storeInTable(key, depth, scoreToTable(best, height), bound,
                  bound == UpperBound ? nullptr : &bestMoveHere,
-                 inCheck || loneKingMode.on ? NoStaticScore : eval);
+                 inCheck || loneKingMode.on ? NoStaticScore : staticEval);
     return best;
 }
 
