@@ -327,13 +327,13 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
     Move tableMoveHere = NoMove;
     bool hasTableMove = false;
     const TableEntry* entry = probeTable(key);
+    const int32_t tableScore = entry ? scoreFromTable(entry->score, height) : 0;
     if (entry) {
         hasTableMove = tableMove(*entry, tableMoveHere);
-        const int32_t score = scoreFromTable(entry->score, height);
         if (!pvNode && entry->depth >= depth &&
-            (entry->bound == ExactBound || (entry->bound == LowerBound && score >= beta) ||
-             (entry->bound == UpperBound && score <= alpha))) {
-            return score;
+            (entry->bound == ExactBound || (entry->bound == LowerBound && tableScore >= beta) ||
+             (entry->bound == UpperBound && tableScore <= alpha))) {
+            return tableScore;
         }
     }
 
@@ -345,13 +345,10 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
     // A table score that bounds the position on the far side of the static score is the better
     // guess of it, for the pruning below.
     int32_t eval = staticEval;
-    if (entry && !inCheck) {
-        const int32_t score = scoreFromTable(entry->score, height);
-        if (std::abs(score) < MateBound &&
-            (entry->bound == ExactBound || (entry->bound == LowerBound && score > eval) ||
-             (entry->bound == UpperBound && score < eval))) {
-            eval = score;
-        }
+    if (entry && !inCheck && std::abs(tableScore) < MateBound &&
+        (entry->bound == ExactBound || (entry->bound == LowerBound && tableScore > eval) ||
+         (entry->bound == UpperBound && tableScore < eval))) {
+        eval = tableScore;
     }
     // Reverse futility pruning: so far ahead that one quiet ply will not bring the score back
     // below beta.
