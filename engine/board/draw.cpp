@@ -29,7 +29,10 @@ constexpr int32_t RepetitionFiftyLimit = 92;
 
 // The walk of isRepeatedThrice, for a history with enough reversible plies. Walks the history
 // backwards and keeps, per side, the pieces that are away from where they stand in the current
-// position; when both lists are empty the position before the entry equals the current one.
+// position. Empty lists alone do not prove the positions equal: the entry appended again after an
+// extension can cancel against a later move of the same piece and leave the lists empty while the
+// piece stands elsewhere. So an occurrence counts only when both lists are empty and the pieces'
+// key before the entry (their squares alone) equals the current one.
 bool walkFindsTwoRepetitions() {
     const int32_t fifty = game.fiftyCounter;
     DisplacementList lists[2];
@@ -63,7 +66,9 @@ bool walkFindsTwoRepetitions() {
             list.entries[list.length++] = {from, to};
         }
 
-        if (lists[0].length == 0 && lists[1].length == 0 && --needed == 0) return true;
+        if (lists[0].length == 0 && lists[1].length == 0 && entry->savedKey == game.key &&
+            --needed == 0)
+            return true;
         s = 1 - s;
         ++examined;
     }

@@ -47,6 +47,13 @@ TEST(IsDrawn, FindsThreefoldRepetitionByWalkingTheHistory) {
         {"king triangles", KingsOnly, "e1e2 e8e7 e2d1 e7d8 d1e1 d8e8 e1e2 e8e7 e2d1 e7d8 d1e1 d8e8",
          "000000000000"},
         {"kings out and back", KingsOnly, "e1e2 e8e7 e2e1 e7e8 e1e2 e8e7 e2e1 e7e8", "00000001"},
+        // The kings' walk of a game in which the engine once claimed a draw after the last move:
+        // a piece's leftover entry cancelled against its later moves, emptying the lists though
+        // the king stood on another square. No position here stands on the board a third time.
+        {"kings walking round without repeating", "6k1/8/5K2/8/8/8/8/8 b - - 0 1",
+         "g8f8 f6e5 f8e7 e5e4 e7f6 e4d5 f6g7 d5e6 g7g8 e6d7 g8g7 d7e6 g7h8 e6f6 h8g8 f6e7 g8h8 "
+         "e7f6 h8g8 f6e6 g8h8 e6e5 h8g7 e5f5 g7h8 f5e5 h8g7 e5f5 g7f8 f5e6 f8g7 e6e5",
+         "00000000000000000000000000000000"},
         // The set-up position has no history before it: it cannot count as an occurrence twice.
         {"set up after moves off the board", "4k3/8/8/8/8/8/8/4K3 w - - 40 60",
          "e1e2 e8e7 e2e1 e7e8", "0000"},
