@@ -13,7 +13,8 @@ namespace tarn {
 // How a stored score bounds the position's true score.
 enum Bound : uint8_t { NoBound, UpperBound, LowerBound, ExactBound };
 
-// An entry's static score when it has none: its side to move was in check.
+// An entry's static score when it has none: its side to move was in check, lone-king mode scored
+// the position, or the score does not fit in 16 bits.
 constexpr int16_t NoStaticScore = INT16_MIN;
 
 struct TableEntry {
