@@ -117,7 +117,7 @@ def play(command_line, cwd, timeout=60):
         while not (lines and lines[-1] and lines[-1].startswith("move ")):
             line = arrived.get(timeout=timeout)
             if line is EOFError:
-                return None, lines, "the engine ended before it moved"
+                return engine.wait(timeout=timeout), lines, "the engine ended before it moved"
             lines.append(line)
     except queue.Empty:
         engine.kill()
@@ -198,6 +198,11 @@ def main():
         command = first[0].strip('"') if first else ""
 
         status, lines, failure = play(emulator + [args.launcher, "WinBoard", command], root)
+        if failure and not lines:
+            # Under Wine a start now and then ends at once without a byte of output; a second
+            # start tells that apart from an entry that cannot start the engine at all.
+            print(f"the first start ended without output (exit status {status}); started again")
+            status, lines, failure = play(emulator + [args.launcher, "WinBoard", command], root)
         replies = sorted(book_replies(args.book, "e4"))
         expected = ["feature done=0"] + FEATURES + ["move " + reply for reply in replies]
         known = 1 + len(FEATURES)

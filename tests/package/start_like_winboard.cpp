@@ -28,12 +28,16 @@ bool writeAll(HANDLE to, const std::string& bytes) {
 }
 
 // Copies what can be read from one handle to the other until the input ends (for a pipe: its
-// writer closes it) or a write fails.
-void copyUntilEnd(HANDLE from, HANDLE to) {
+// writer closes it) or a write fails. Gives the error of a read that failed otherwise, else 0.
+DWORD copyUntilEnd(HANDLE from, HANDLE to) {
     char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        if (!writeAll(to, std::string(buffer, got))) return;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(from, buffer, sizeof buffer, &got, nullptr)) {
+            DWORD error = GetLastError();
+            return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : error;
+        }
+        if (got == 0 || !writeAll(to, std::string(buffer, got))) return 0;
     }
 }
 
@@ -85,7 +89,10 @@ int main(int argc, char** argv) {
 
     HANDLE output = CreateThread(nullptr, 0, passOnOutput, fromEngine, 0, nullptr);
     if (output == nullptr) return refuse("CreateThread");
-    copyUntilEnd(GetStdHandle(STD_INPUT_HANDLE), toEngine);
+    // A failed read of this tool's input is named, as the engine then sees its input end early.
+    if (DWORD error = copyUntilEnd(GetStdHandle(STD_INPUT_HANDLE), toEngine)) {
+        std::fprintf(stderr, "ReadFile of standard input failed with error %lu\n", error);
+    }
     CloseHandle(toEngine);
     WaitForSingleObject(output, INFINITE);
     CloseHandle(output);
