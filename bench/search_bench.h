@@ -39,7 +39,7 @@ extern const int32_t BenchPositionCount;
 // only makes the engine faster must leave as it is.
 constexpr uint64_t BenchSignature = 3806968;
 // The same for the full search, each position searched from an empty table.
-constexpr uint64_t FullBenchSignature = 2054420;
+constexpr uint64_t FullBenchSignature = 1255626;
 
 // Runs the bench suite with the search of the kind given, the random generator seeded with 1
 // first, and answers one run per position, in order. The piece values must be loaded.

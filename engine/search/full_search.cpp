@@ -1,7 +1,8 @@
 // The full search: a principal-variation search over whole-number scores with a transposition
-// table, null-move pruning, reverse futility pruning, late-move reductions, a check extension and
-// a quiescence search of captures. It shares the board, the generator, making and taking back
-// moves and the evaluation with the classic search; only its scores are differences, not ratios.
+// table, null-move pruning, reverse futility pruning, internal iterative reduction, late-move
+// reductions, a check extension and a quiescence search of captures. It shares the board, the
+// generator, making and taking back moves and the evaluation with the classic search; only its
+// scores are differences, not ratios.
 #include "engine/search/full_search.h"
 
 #include <algorithm>
@@ -65,6 +66,9 @@ constexpr int32_t LateMoveCount = 3;
 constexpr double LateMoveBase = 0.75;
 constexpr double LateMoveDivisor = 2.25;
 constexpr int32_t LateMovePvLess = 1;
+// Internal iterative reduction: a node with this many plies left or more and no move from the
+// table is searched a ply shallower; its first search is then cheap and leaves a move for the next.
+constexpr int32_t InternalReductionDepth = 4;
 // History heuristic: a quiet move's cut-off adds the depth squared to its score, up to this limit;
 // a new search keeps one part in HistoryAgeDivisor of the scores.
 constexpr int32_t HistoryLimit = 1 << 20;
@@ -371,6 +375,10 @@ int32_t searchNode(Side side, int32_t depth, int32_t alpha, int32_t beta, int32_
         if (state->run.stopped) return DrawScore;
         if (score >= beta) return score > MateBound ? beta : score;
     }
+
+    // Internal iterative reduction: without a table move the move order is a guess, and a
+    // shallower search costs less than it loses.
+    if (!hasTableMove && depth >= InternalReductionDepth) --depth;
 
     // The moves in the picker's order: the table's move, captures by victim and attacker, the
     // killer moves, the other quiet moves by their history.

@@ -17,8 +17,8 @@ namespace {
 // The move chosen in each bench position, in the suite's order.
 const char* const BenchMoves[] = {"e4",   "Ng4", "Nc6", "dxe6", "Bg5",
                                   "Nde2", "Rd4", "g4",  "b8=Q", "Ke2"};
-const char* const FullBenchMoves[] = {"Nf3", "a6", "h6", "Bxa6", "O-O",
-                                      "a3",  "h5", "h4", "b8=Q", "Ke2"};
+const char* const FullBenchMoves[] = {"Nf3", "a6", "h6",  "Bxa6", "O-O",
+                                      "Kb1", "h5", "Kf3", "b8=Q", "Ke2"};
 
 }  // namespace
 

@@ -91,7 +91,9 @@ const struct {
      {"Ba2", "Nxf7"}},
 };
 
-constexpr int32_t TacticsDepth = 8;
+// Ten plies: the skewer of WAC.018 needs them, as a node without a table move is searched a ply
+// shallower.
+constexpr int32_t TacticsDepth = 10;
 
 // Black is a queen and a rook up, but White checks for ever: Qe8+ Kh7 Qh5+ Kg8.
 constexpr const char* PerpetualCheck = "6k1/6p1/8/7Q/8/8/qr3PPP/6K1 w - - 0 1";
